@@ -1,0 +1,70 @@
+#pragma once
+// The few things the core needs from outside itself. The desktop layer implements them for Linux,
+// the headless runner and the tests implement them in memory; the core never names a platform.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/app_error.hpp"
+
+namespace mavlet {
+
+class SecretStore;
+
+// Delivers the progress events of the long jobs ("download://progress", ...) to the interface.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  // `payload_json` is one JSON value as text.
+  virtual void emit(std::string_view name, std::string payload_json) = 0;
+};
+
+// Runs commands and background jobs concurrently, and blocking work beside them.
+class TaskRunner {
+ public:
+  virtual ~TaskRunner() = default;
+  // Starts `task` at once on a thread of its own kind; never waits for it and never serialises
+  // tasks against each other (they block in the HTTP client).
+  virtual void spawn(std::function<void()> task) = 0;
+  // Runs `job` (file, hashing, archive work) on the blocking pool and waits for it.
+  virtual void run_blocking(const std::function<void()>& job) = 0;
+};
+
+// The per-user folders of the application.
+struct AppPaths {
+  // $XDG_DATA_HOME/ir.mavlet.launcher, or where --data-dir points; empty when it cannot be found.
+  std::filesystem::path data_dir;
+  // Why `data_dir` is empty, for the "no app data dir: {error}" texts.
+  std::string data_dir_error;
+};
+
+// Native dialogs; a cancelled dialog is no choice (nullopt), never an error.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual std::optional<std::filesystem::path> pick_folder() = 0;
+};
+
+// Hands a checked URL to the system's default application.
+class SystemOpener {
+ public:
+  virtual ~SystemOpener() = default;
+  virtual Outcome<Done> open(const std::string& url) = 0;
+};
+
+// Everything a command may reach besides its arguments. Owned by the executable that runs the
+// dispatcher; every member outlives every task.
+struct Services {
+  SecretStore& secrets;
+  EventSink& events;
+  TaskRunner& tasks;
+  AppPaths paths;
+  Dialogs* dialogs = nullptr;       // null where no desktop is available
+  SystemOpener* opener = nullptr;   // null where no desktop is available
+  std::function<std::string()> webview_version;  // for the diagnostics; may be empty
+};
+
+}  // namespace mavlet
