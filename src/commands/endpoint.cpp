@@ -11,13 +11,16 @@
 namespace mavlet {
 namespace {
 
-// A value that is not UTF-8 counts as not set, as a value that is not text at all would.
 std::optional<std::string_view> read_core_url() {
   const char* value = std::getenv(kCoreUrlVariable);
   if (value == nullptr) return std::nullopt;
-  const std::string_view text(value);
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
+  return std::string_view(value);
+}
+
+// A value that is not UTF-8 counts as not set, as a value that is not text at all would.
+std::optional<std::string_view> usable(std::optional<std::string_view> core_url) {
+  if (core_url && !is_valid_utf8(*core_url)) return std::nullopt;
+  return core_url;
 }
 
 }  // namespace
@@ -27,6 +30,7 @@ std::string_view builtin_base_url() {
 }
 
 std::string base_url_for(std::optional<std::string_view> core_url) {
+  core_url = usable(core_url);
   // Taken exactly as written once it holds anything but white space: a value with a stray blank is
   // a fault of whoever set it and fails visibly when the request is built, rather than being
   // quietly repaired into some other address.
@@ -36,6 +40,7 @@ std::string base_url_for(std::optional<std::string_view> core_url) {
 }
 
 bool https_only_for(std::optional<std::string_view> core_url) {
+  core_url = usable(core_url);
   if (!core_url) return true;
   // Case-sensitive on purpose: only the exact lower-case scheme opts out of TLS.
   return !trim_white_space(*core_url).starts_with("http://");

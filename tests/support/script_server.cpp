@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -347,6 +348,10 @@ void ScriptServer::accept_loop() {
     if (ready < 0 || (fds[1].revents & POLLIN) != 0) return;
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // A reply goes out in several writes (head, body parts); without this, Nagle's algorithm
+    // holds each later write back until the client's delayed ACK, some 40 ms every time.
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     std::lock_guard lock(mutex_);
     const std::size_t number = connections_.size() + 1;
     // The thread starts only once its slot exists, so stop() always finds it.
