@@ -48,8 +48,9 @@ Outcome<Done> change_pair_if_current(std::uint64_t seen_generation, F&& change) 
 template <>
 struct JsonRecord<RefreshData> {
   static constexpr std::string_view name = "RefreshData";
-  static constexpr auto fields = std::make_tuple(required("accessToken", &RefreshData::accessToken),
-                                                 required("refreshToken", &RefreshData::refreshToken));
+  static constexpr auto fields =
+      std::make_tuple(required("accessToken", &RefreshData::accessToken),
+                      required("refreshToken", &RefreshData::refreshToken));
 };
 
 namespace client_detail {
@@ -57,17 +58,23 @@ std::mutex& pair_mutex() {
   static std::mutex mutex;
   return mutex;
 }
-void bump_generation() { ++generation; }
+void bump_generation() {
+  ++generation;
+}
 }  // namespace client_detail
 
 AuthedRequest get_request(std::string url, std::vector<QueryPair> query) {
   return {"GET", std::move(url), std::move(query), std::nullopt};
 }
 
-AuthedRequest post_request(std::string url) { return {"POST", std::move(url), {}, std::nullopt}; }
+AuthedRequest post_request(std::string url) {
+  return {"POST", std::move(url), {}, std::nullopt};
+}
 
 AuthedRequest json_request(std::string method, std::string url, const nlohmann::json& body) {
-  return {std::move(method), std::move(url), {},
+  return {std::move(method),
+          std::move(url),
+          {},
           HttpBody{json_body(body), std::string(kJsonContentType)}};
 }
 
@@ -75,10 +82,12 @@ AuthedRequest delete_request(std::string url) {
   return {"DELETE", std::move(url), {}, std::nullopt};
 }
 
-bool is_success(int status) { return status >= 200 && status <= 299; }
+bool is_success(int status) {
+  return status >= 200 && status <= 299;
+}
 
-Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client,
-                               const AuthedRequest& request, const SendOptions& final_reply) {
+Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client, const AuthedRequest& request,
+                               const SendOptions& final_reply) {
   auto token = store.get(kAccessTokenKey);
   if (!token) return fail(std::move(token).error());
   if (!token->has_value()) return fail(AppError::not_authenticated());

@@ -43,8 +43,8 @@ bool is_success(int status);
 // Sends `request` with the stored access token; on 401 refreshes the pair once and sends it once
 // more. Returns the final reply, whatever its status. `final_reply` says how that reply's body is
 // read; the first reply of a 401 is always dropped unread.
-Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client,
-                               const AuthedRequest& request, const SendOptions& final_reply);
+Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client, const AuthedRequest& request,
+                               const SendOptions& final_reply);
 
 // The access token to use now, after `refused` got 401. Serialised by a process-wide FIFO lock.
 Outcome<std::string> refresh_tokens(SecretStore& store, const std::string& refused);
@@ -75,8 +75,8 @@ Outcome<nlohmann::json> authed_data(SecretStore& store, const AuthedRequest& req
 
 // The same for a typed record inside the success Envelope.
 template <class T>
-Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request,
-                         std::string_view context, FailureMapping mapping);
+Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request, std::string_view context,
+                         FailureMapping mapping);
 
 // The reply to one request of a command, read for `mapping`: a new client, send_authed, the
 // final reply with its body read where the mapping needs it.
@@ -102,8 +102,8 @@ auto change_session(F&& change) -> decltype(change()) {
 }
 
 template <class T>
-Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request,
-                         std::string_view context, FailureMapping mapping) {
+Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request, std::string_view context,
+                         FailureMapping mapping) {
   auto reply = authed_reply(store, request, mapping);
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(failed_reply_error(*reply, context, mapping));

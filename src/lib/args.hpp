@@ -26,7 +26,8 @@ using ArgResult = Result<T, ArgError>;
 class Args {
  public:
   // `object` is the invocation's arguments object, or null when the caller sent a byte payload.
-  Args(std::string_view command, const nlohmann::json* object) : command_(command), object_(object) {}
+  Args(std::string_view command, const nlohmann::json* object)
+      : command_(command), object_(object) {}
 
   // A required argument of kind T (std::string, bool, uint32_t, int64_t, std::vector<std::string>,
   // or a record): a missing key fails; any value that is not of T's JSON form fails.
@@ -54,7 +55,7 @@ class Args {
   template <class T>
   ArgResult<T> convert(std::string_view key, const nlohmann::json& value) const {
     auto decoded = decode_json_value<T>(value);
-    if (!decoded) return fail(error(key, decoded.error().text));
+    if (!decoded) return fail(error(key, decoded.error().text()));
     return std::move(decoded).value();
   }
 

@@ -13,6 +13,8 @@ constexpr auto kTable = std::to_array<CommandEntry>({
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() { return kTable; }
+std::span<const CommandEntry> command_table() {
+  return kTable;
+}
 
 }  // namespace mavlet

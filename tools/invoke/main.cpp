@@ -4,9 +4,9 @@
 //   NAME {json}          the same with an arguments object
 //   &NAME {json}         start it and go on without waiting
 //
-// Writes one JSON object per line: {"id":N,"command":"NAME","ok":RESULT} or ...,"err":ERROR}, N being
-// the input line number, and {"event":"NAME","payload":PAYLOAD} for every event. At the end of input
-// it waits for every command and background job, then exits 0.
+// Writes one JSON object per line: {"id":N,"command":"NAME","ok":RESULT} or ...,"err":ERROR}, N
+// being the input line number, and {"event":"NAME","payload":PAYLOAD} for every event. At the end
+// of input it waits for every command and background job, then exits 0.
 
 #include <cstdio>
 #include <future>
@@ -44,7 +44,8 @@ class PrintingEvents final : public EventSink {
  public:
   explicit PrintingEvents(LineWriter& out) : out_(out) {}
   void emit(std::string_view name, std::string payload_json) override {
-    out_.write("{\"event\":" + to_json_text(std::string(name)) + ",\"payload\":" + payload_json + "}");
+    out_.write("{\"event\":" + to_json_text(std::string(name)) + ",\"payload\":" + payload_json +
+               "}");
   }
 
  private:
@@ -56,7 +57,9 @@ std::string answer_line(std::size_t id, const std::string& name, bool ok, const 
          (ok ? ",\"ok\":" : ",\"err\":") + json + "}";
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string trim(const std::string& text) {
   std::size_t begin = 0, end = text.size();
@@ -98,7 +101,7 @@ int run(int argc, char** argv) {
   LineWriter out;
   PrintingEvents events(out);
   ThreadTaskRunner tasks;
-  Services services{*store, events, tasks, paths};
+  Services services{*store, events, tasks, paths, nullptr, nullptr, {}};
 
   std::string line;
   std::size_t line_number = 0;
@@ -116,7 +119,8 @@ int run(int argc, char** argv) {
     std::optional<nlohmann::json> args = nlohmann::json::object();
     if (!rest.empty()) {
       auto parsed = parse_json(rest);
-      args = parsed && parsed->is_object() ? std::optional(std::move(parsed).value()) : std::nullopt;
+      args =
+          parsed && parsed->is_object() ? std::optional(std::move(parsed).value()) : std::nullopt;
     }
 
     auto answered = std::make_shared<std::promise<void>>();
@@ -139,4 +143,6 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace mavlet
 
-int main(int argc, char** argv) { return mavlet::run(argc, argv); }
+int main(int argc, char** argv) {
+  return mavlet::run(argc, argv);
+}
