@@ -90,10 +90,8 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 
 enum class Presence {
   required,   // absent: "missing field"; in the array form it cannot be left out
-  optional,   // a std::optional member: absent or null gives nullopt; the array form must
-              // still hold its element
-  defaulted,  // absent keeps the member's default (its initializer), also at the end of the
-              // array form; null goes to the kind
+  optional,   // a std::optional member: absent or null gives nullopt
+  defaulted,  // absent keeps the member's default (its initializer); null goes to the kind
 };
 
 template <class R, class M>

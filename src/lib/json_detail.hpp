@@ -211,10 +211,9 @@ bool read_array_element(Reader& reader, T& out, const Field& field, std::size_t 
     closed = true;
   }
   if (!closed) return read_kind(reader, out.*field.member);
-  // Only a defaulted field may be left out of the array form; an optional one still takes its
-  // place (null), as in the service's own encoder. `index` is the element's place among all
-  // fields, so a defaulted field left out before a required one counts as read.
-  if (field.presence == Presence::defaulted) return true;
+  if (field.presence != Presence::required) return true;
+  // `index` is the element's place among all fields, so a defaulted field left out before a
+  // required one counts as read.
   return reader.fail(
       invalid_length(index, array_form_expectation(JsonRecord<T>::name, field_count<T>)),
       reader.last_taken());

@@ -63,7 +63,7 @@ template <>
 struct JsonRecord<Part> {
   static constexpr std::string_view name = "Part";
   static constexpr auto fields =
-      std::make_tuple(required("name", &Part::name), defaulted("level", &Part::level));
+      std::make_tuple(required("name", &Part::name), optional("level", &Part::level));
 };
 
 template <>
@@ -72,7 +72,7 @@ struct JsonRecord<Sample> {
   static constexpr auto fields =
       std::make_tuple(required("text", &Sample::text), required("flag", &Sample::flag),
                       required("big", &Sample::big), required("stamp", &Sample::stamp),
-                      defaulted("count", &Sample::count), defaulted("note", &Sample::note),
+                      defaulted("count", &Sample::count), optional("note", &Sample::note),
                       defaulted("parts", &Sample::parts), defaulted("extra", &Sample::extra));
 };
 

@@ -33,7 +33,7 @@ struct JsonRecord<CheckFile> {
   // The download job writes a check file without "component" when it has none.
   static constexpr auto fields =
       std::make_tuple(required("path", &CheckFile::path), required("md5", &CheckFile::md5),
-                      defaulted("component", &CheckFile::component).omitted_when_absent());
+                      optional("component", &CheckFile::component).omitted_when_absent());
 };
 
 // One pack of a release.
@@ -141,7 +141,7 @@ struct JsonRecord<ReleaseSidecar> {
   static constexpr auto fields =
       std::make_tuple(required("productId", &ReleaseSidecar::productId),
                       required("version", &ReleaseSidecar::version),
-                      defaulted("component", &ReleaseSidecar::component),
+                      optional("component", &ReleaseSidecar::component),
                       defaulted("checkFiles", &ReleaseSidecar::checkFiles));
 };
 
@@ -178,7 +178,7 @@ struct JsonRecord<InstallRecord> {
   static constexpr auto fields = std::make_tuple(
       required("productId", &InstallRecord::productId),
       required("version", &InstallRecord::version),
-      defaulted("component", &InstallRecord::component),
+      optional("component", &InstallRecord::component),
       required("gameDir", &InstallRecord::gameDir), required("files", &InstallRecord::files),
       required("backedUp", &InstallRecord::backedUp),
       required("installedAtUnix", &InstallRecord::installedAtUnix));
