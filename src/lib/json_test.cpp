@@ -186,6 +186,22 @@ TEST(ParseJsonTest, SyntaxIsStrict) {
   for (const auto& c : cases) EXPECT_EQ(parse_outcome(c.text), c.expected) << c.text;
 }
 
+TEST(ParseJsonTest, NulBytesAreNoEndOfInput) {
+  using namespace std::string_literals;
+  const std::vector<TextCase> cases = {
+      {"1\0"s, "trailing characters at line 1 column 2"},
+      {"{} \0 x"s, "trailing characters at line 1 column 4"},
+      {"[\0]"s,
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or "
+       "a literal at line 1 column 2"},
+      {"\"a\0\""s,
+       "syntax error while parsing value - invalid string: control character U+0000 "
+       "(NUL) must be escaped to \\u0000 at line 1 column 3"},
+      {"\"a\\u0000\""s, "\"a\\u0000\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_outcome(c.text), c.expected) << c.text;
+}
+
 TEST(ParseJsonTest, InvalidUtf8IsRefused) {
   const std::vector<std::string> texts = {
       "\"\xFF\"",              // never a UTF-8 byte
@@ -433,18 +449,16 @@ TEST(DecodeJsonValueTest, FirstFaultInKeyOrderWins) {
 TEST(DecodeJsonValueTest, DeepValuesAreRefusedWithoutRecursion) {
   EXPECT_EQ(decode_value_outcome<json>(deep_value(128)), "ok");
   EXPECT_EQ(decode_value_outcome<json>(deep_value(129)), "recursion limit exceeded");
-  EXPECT_EQ(decode_value_outcome<json>(deep_value(1'000'000)), "recursion limit exceeded");
-  // Moved into place: copying (or printing) a value this deep would itself recurse.
-  const auto with_deep_member = [](json only) {
-    json value = json::object();
-    value["only"] = std::move(only);
-    value["skipped"] = deep_value(1'000'000);
-    return value;
-  };
-  EXPECT_EQ(decode_value_outcome<Single>(with_deep_member("x")), "recursion limit exceeded");
+  // Far deeper than any stack would take by recursion; built once and only ever moved, since
+  // copying or printing it would itself recurse.
+  json value = json::object();
+  value["skipped"] = deep_value(200'000);
+  EXPECT_EQ(decode_value_outcome<json>(value["skipped"]), "recursion limit exceeded");
+  value["only"] = "x";
+  EXPECT_EQ(decode_value_outcome<Single>(value), "recursion limit exceeded");
   // a fault met before the deep part is the one reported
-  EXPECT_EQ(decode_value_outcome<Single>(with_deep_member(1)),
-            "invalid type: integer `1`, expected a string");
+  value["only"] = 1;
+  EXPECT_EQ(decode_value_outcome<Single>(value), "invalid type: integer `1`, expected a string");
 }
 
 struct RecordCase {
