@@ -95,9 +95,6 @@ enum class Presence {
   optional,   // a std::optional member: absent or null gives nullopt
   defaulted,  // absent keeps the member's default (its initializer); null goes to the kind
 };
-// In the array form, optional and defaulted elements may be left out at the end, taking their
-// absent value; a record whose array form must be complete marks them
-// `.required_in_array_form()`.
 
 template <class R, class M>
 struct JsonField {
@@ -161,8 +158,8 @@ template <class T>
 Result<T, JsonError> decode_json_text(std::string_view text);
 
 // Reads one T from a value that was already parsed (a command argument). The same texts, without
-// position; an array longer than a record is "invalid length {n}, expected fewer elements in
-// array" here, where text gives "trailing characters".
+// position. An array longer than a record gives "invalid length {n}, expected fewer elements in
+// array" here, {n} being the array's length, where text gives "trailing characters".
 template <class T>
 Result<T, JsonError> decode_json_value(const nlohmann::json& value);
 
