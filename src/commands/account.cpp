@@ -39,7 +39,9 @@ Outcome<User> finish_login(SecretStore& store, LoginData& data) {
   });
 }
 
-std::string trimmed(const std::string& text) { return std::string(trim_white_space(text)); }
+std::string trimmed(const std::string& text) {
+  return std::string(trim_white_space(text));
+}
 
 CommandReply answer_user(Outcome<User> user) {
   if (!user) return user.error();
@@ -64,8 +66,8 @@ CommandReply auth_login(CommandCall& call) {
   }
   auto user = finish_login(call.services.secrets, *data);
   if (!user) return user.error();
-  return CommandReply::success(R"({"status":"authenticated","user":)" +
-                               write_record_json(*user) + "}");
+  return CommandReply::success(R"({"status":"authenticated","user":)" + write_record_json(*user) +
+                               "}");
 }
 
 CommandReply auth_login_totp(CommandCall& call) {
@@ -93,8 +95,8 @@ CommandReply auth_current_user(CommandCall& call) {
   if (!token) return token.error();
   if (!token->has_value()) return CommandReply::success(kNull);
 
-  auto reply = authed_reply(store, get_request(api_url("/auth/me")),
-                            read_for(FailureMapping::StatusOnly));
+  auto reply =
+      authed_reply(store, get_request(api_url("/auth/me")), read_for(FailureMapping::StatusOnly));
   if (!reply) {
     if (reply.error().kind() == AppError::Kind::NotAuthenticated) {
       return CommandReply::success(kNull);

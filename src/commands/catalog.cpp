@@ -48,8 +48,7 @@ CommandReply api_get_catalog_facets(CommandCall& call) {
 CommandReply api_get_timeline(CommandCall& call) {
   auto query = call.args.get<TimelineQuery>("query");
   if (!query) return query.error();
-  return get_data(call, "/catalog/timeline", "timeline", kStatusOnly,
-                  timeline_query_pairs(*query));
+  return get_data(call, "/catalog/timeline", "timeline", kStatusOnly, timeline_query_pairs(*query));
 }
 
 CommandReply api_get_product(CommandCall& call) {

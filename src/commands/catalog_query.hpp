@@ -45,20 +45,25 @@ struct JsonCustom<Terms> {
 template <>
 struct JsonRecord<CatalogQuery> {
   static constexpr std::string_view name = "CatalogQuery";
-  static constexpr auto fields = std::make_tuple(
-      optional("search", &CatalogQuery::search), optional("category", &CatalogQuery::category),
-      optional("genre", &CatalogQuery::genre), optional("tag", &CatalogQuery::tag),
-      optional("platform", &CatalogQuery::platform), optional("price", &CatalogQuery::price),
-      optional("sort", &CatalogQuery::sort), optional("page", &CatalogQuery::page),
-      optional("pageSize", &CatalogQuery::pageSize));
+  static constexpr auto fields =
+      std::make_tuple(optional("search", &CatalogQuery::search).required_in_array_form(),
+                      optional("category", &CatalogQuery::category).required_in_array_form(),
+                      optional("genre", &CatalogQuery::genre).required_in_array_form(),
+                      optional("tag", &CatalogQuery::tag).required_in_array_form(),
+                      optional("platform", &CatalogQuery::platform).required_in_array_form(),
+                      optional("price", &CatalogQuery::price).required_in_array_form(),
+                      optional("sort", &CatalogQuery::sort).required_in_array_form(),
+                      optional("page", &CatalogQuery::page).required_in_array_form(),
+                      optional("pageSize", &CatalogQuery::pageSize).required_in_array_form());
 };
 
 template <>
 struct JsonRecord<TimelineQuery> {
   static constexpr std::string_view name = "TimelineQuery";
-  static constexpr auto fields = std::make_tuple(optional("kind", &TimelineQuery::kind),
-                                                 optional("page", &TimelineQuery::page),
-                                                 optional("pageSize", &TimelineQuery::pageSize));
+  static constexpr auto fields =
+      std::make_tuple(optional("kind", &TimelineQuery::kind).required_in_array_form(),
+                      optional("page", &TimelineQuery::page).required_in_array_form(),
+                      optional("pageSize", &TimelineQuery::pageSize).required_in_array_form());
 };
 
 // search, category and price (always, empty when absent), then one pair per non-blank entry of

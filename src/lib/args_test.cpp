@@ -5,7 +5,9 @@
 namespace mavlet {
 namespace {
 
-nlohmann::json object(std::string_view text) { return nlohmann::json::parse(text); }
+nlohmann::json object(std::string_view text) {
+  return nlohmann::json::parse(text);
+}
 
 template <class T>
 std::string read(const nlohmann::json* args, std::string_view key, bool optional = false) {
@@ -28,11 +30,11 @@ TEST(ArgsTest, RequiredU32) {
       {R"({"page": -1})", std::string(kPrefix) + "invalid value: integer `-1`, expected u32"},
       {R"({"page": 4294967296})",
        std::string(kPrefix) + "invalid value: integer `4294967296`, expected u32"},
-      {R"({"page": 1.0})", std::string(kPrefix) + "invalid type: floating point `1.0`, expected u32"},
+      {R"({"page": 1.0})",
+       std::string(kPrefix) + "invalid type: floating point `1.0`, expected u32"},
       {R"({"page": "1"})", std::string(kPrefix) + "invalid type: string \"1\", expected u32"},
       {R"({"page": null})", std::string(kPrefix) + "invalid type: null, expected u32"},
-      {R"({})",
-       std::string(kPrefix) + "command api_get_tickets missing required key page"},
+      {R"({})", std::string(kPrefix) + "command api_get_tickets missing required key page"},
       // Keys match exactly: another spelling is not the argument.
       {R"({"Page": 1, "page_": 2})",
        std::string(kPrefix) + "command api_get_tickets missing required key page"},

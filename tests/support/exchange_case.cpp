@@ -36,8 +36,8 @@ void run_exchange_case(const ExchangeCase& c) {
 
   std::vector<std::string> seen;
   for (const RecordedRequest& r : server.requests()) {
-    seen.push_back(r.method + " " + r.target + " " + r.header("Authorization").value_or("-") +
-                   " " + r.body);
+    seen.push_back(r.method + " " + r.target + " " + r.header("Authorization").value_or("-") + " " +
+                   r.body);
   }
   EXPECT_EQ(seen, c.requests);
   const Tokens after{harness.store.peek(kAccessTokenKey), harness.store.peek(kRefreshTokenKey)};

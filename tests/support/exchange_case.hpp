@@ -29,7 +29,7 @@ struct ExchangeCase {
   // "{METHOD} {target} {Authorization or -} {body}" of each request that reached the server.
   std::vector<std::string> requests;
   Tokens before = kSignedIn;
-  std::optional<Tokens> after;  // nullopt: as before
+  std::optional<Tokens> after = std::nullopt;  // nullopt: as before
 };
 
 // A JSON reply with that status and body.
