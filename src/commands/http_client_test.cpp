@@ -1,13 +1,19 @@
 #include "commands/http_client.hpp"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "commands/endpoint.hpp"
 #include "support/scoped_env.hpp"
 #include "support/script_server.hpp"
+#include "support/test_certificates.hpp"
 
 namespace mavlet {
 namespace {
@@ -670,6 +676,67 @@ TEST_F(HttpClientTest, NothingOfAPreviousRequestLeaksIntoTheNext) {
   EXPECT_FALSE(second.header("Range"));
   // Both went over one kept-alive connection.
   EXPECT_EQ(second.connection, 1u);
+}
+
+// The client trusts the roots compiled into the program and nothing this machine trusts: a server
+// whose authority OpenSSL's own store is told to trust (SSL_CERT_FILE) is refused during the
+// handshake, while libcurl given that authority gets through to the same server.
+TEST_F(HttpClientTest, TrustsOnlyTheCompiledInRoots) {
+  const test::TestCertificates certificates = test::make_test_certificates();
+  ScriptServer tls_server(test::ServerTls{certificates.server_pem, certificates.server_key_pem});
+  tls_server.set_handler([](const RecordedRequest&) { return ScriptedReply::text(200, "in"); });
+  const std::filesystem::path authority = std::filesystem::temp_directory_path() /
+                                          ("mavlet-test-authority-" + std::to_string(::getpid()));
+  std::ofstream(authority) << certificates.authority_pem;
+  env_.set("SSL_CERT_FILE", authority.string()).set("CURL_CA_BUNDLE", authority.string());
+  env_.clear(kCoreUrlVariable);
+
+  auto http = client();
+  ASSERT_TRUE(http.https_only());
+  const auto reply = http.send(get(tls_server.url("/")));
+  EXPECT_FALSE(reply.ok());
+  if (!reply.ok()) {
+    EXPECT_EQ(reply.error().kind(), AppError::Kind::Network) << reply.error().detail();
+  }
+  EXPECT_EQ(tls_server.connection_count(), 1u);
+  EXPECT_EQ(tls_server.request_count(), 0u);
+
+  CURL* control = curl_easy_init();
+  ASSERT_NE(control, nullptr);
+  const std::string url = tls_server.url("/");
+  curl_easy_setopt(control, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(control, CURLOPT_CAINFO, authority.c_str());
+  curl_easy_setopt(
+      control, CURLOPT_WRITEFUNCTION,
+      +[](char*, size_t size, size_t count, void*) { return size * count; });
+  EXPECT_EQ(curl_easy_perform(control), CURLE_OK);
+  curl_easy_cleanup(control);
+  EXPECT_EQ(tls_server.request_count(), 1u);
+  std::filesystem::remove(authority);
+}
+
+// Operations run side by side, each with its own client; the server answers none of them before
+// all three have arrived, so the three exchanges truly overlap.
+TEST_F(HttpClientTest, ClientsOfConcurrentOperationsDoNotMeet) {
+  server_.hold_until_requests(3);
+  server_.set_handler([](const RecordedRequest& request) {
+    return ScriptedReply::text(200, "for " + request.header("Authorization").value_or(""));
+  });
+  std::string bodies[3];
+  std::vector<std::thread> operations;
+  for (int i = 0; i < 3; ++i) {
+    operations.emplace_back([&, i] {
+      auto built = HttpClient::build(10);
+      if (!built.ok()) return;
+      HttpRequest request = get(server_.url("/me"));
+      request.headers = {{"Authorization", "Bearer t" + std::to_string(i), true}};
+      const auto reply = built->send(request);
+      if (reply.ok()) bodies[i] = reply->body;
+    });
+  }
+  for (auto& operation : operations) operation.join();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bodies[i], "for Bearer t" + std::to_string(i));
+  EXPECT_EQ(server_.connection_count(), 3u);
 }
 
 // Proxies: the script server stands in for the proxy. A plain-http request reaches it in absolute
