@@ -471,8 +471,7 @@ TEST_F(HttpClientTest, ReadAtMostReportsTheCap) {
     reply.chunked = c.chunked;
     reply.part_size = 7;
     server_.push(reply);
-    const auto got =
-        http.send(get(server_.url("/")), {.body = ReadAtMost{c.cap}, .read_body_if = {}});
+    const auto got = http.send(get(server_.url("/")), {ReadAtMost{c.cap}});
     ASSERT_TRUE(got.ok()) << c.body_size << "/" << c.cap << ": " << got.error().detail();
     EXPECT_EQ(got->over_cap, c.over_cap) << c.body_size << "/" << c.cap;
     EXPECT_EQ(got->body, body.substr(0, c.cap));
@@ -491,7 +490,7 @@ TEST_F(HttpClientTest, DropUnreadStopsAfterTheHeaders) {
   server_.push(headers_without_body(503));
   auto http = client(5);
   const auto start = std::chrono::steady_clock::now();
-  const auto reply = http.send(get(server_.url("/")), {.body = DropUnread{}, .read_body_if = {}});
+  const auto reply = http.send(get(server_.url("/")), {DropUnread{}});
   ASSERT_TRUE(reply.ok()) << reply.error().detail();
   EXPECT_LT(seconds_since(start), 2.0);
   EXPECT_EQ(reply->status, 503);
@@ -507,7 +506,7 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 
   server_.push(headers_without_body(401));
   const auto start = std::chrono::steady_clock::now();
-  const auto refused = http.send(get(server_.url("/")), {.read_body_if = not_401});
+  const auto refused = http.send(get(server_.url("/")), {ReadWhole{}, not_401});
   ASSERT_TRUE(refused.ok()) << refused.error().detail();
   EXPECT_LT(seconds_since(start), 2.0);
   EXPECT_EQ(refused->status, 401);
@@ -515,7 +514,7 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 
   // The same client goes on with the next request (the resend after a token refresh).
   server_.push(ScriptedReply::text(200, "data"));
-  const auto accepted = http.send(get(server_.url("/")), {.read_body_if = not_401});
+  const auto accepted = http.send(get(server_.url("/")), {ReadWhole{}, not_401});
   ASSERT_TRUE(accepted.ok()) << accepted.error().detail();
   EXPECT_FALSE(accepted->dropped);
   EXPECT_EQ(accepted->body, "data");
@@ -535,7 +534,7 @@ TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
     ++chunks;
     return ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_EQ(received, "abcdefghijklmnopqrstuvwxyz");
   EXPECT_GE(chunks, 2);
@@ -555,7 +554,7 @@ TEST_F(HttpClientTest, StreamStopsWhenTheSinkSaysSo) {
     received += chunk;
     return received.size() >= 200 ? ChunkVerdict::Stop : ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
   EXPECT_EQ(got->status, 200);
@@ -578,7 +577,7 @@ TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
     return ChunkVerdict::Continue;
   };
   stream.should_stop = [&] { return seconds_since(start) > 1.0; };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
   EXPECT_EQ(received, "a");
@@ -599,7 +598,7 @@ TEST_F(HttpClientTest, StreamFailsAfterTheStallLimit) {
     return ChunkVerdict::Continue;
   };
   const auto start = std::chrono::steady_clock::now();
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind(), AppError::Kind::Network);
   EXPECT_EQ(received, "ab");
@@ -620,7 +619,7 @@ TEST_F(HttpClientTest, StreamIsNotBoundByTheWholeRequestLimit) {
     received += chunk;
     return ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_EQ(received, "abcdef");
 }
@@ -634,8 +633,8 @@ TEST_F(HttpClientTest, StreamDropsARefusedStatusWithoutCallingTheSink) {
     called = true;
     return ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")),
-                             {.body = stream, .read_body_if = [](int s) { return s / 100 == 2; }});
+  const auto got =
+      http.send(get(server_.url("/pack")), {stream, [](int s) { return s / 100 == 2; }});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_EQ(got->status, 404);
   EXPECT_TRUE(got->dropped);

@@ -44,23 +44,6 @@ namespace {
 constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Reads from a connection, giving up when the peer closes or the server stops.
 class Reader {
  public:
@@ -148,7 +131,7 @@ std::optional<RecordedRequest> parse_head(const std::string& head) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     request.headers.emplace_back(std::string(line.substr(0, colon)),
-                                 std::string(trim_blanks(line.substr(colon + 1))));
+                                 std::string(trim_ows(line.substr(colon + 1))));
   }
   return request;
 }
@@ -177,7 +160,7 @@ std::optional<std::string> read_chunked(Reader& reader) {
 bool names_header(const std::vector<std::string>& lines, std::string_view name) {
   for (const auto& line : lines) {
     const std::size_t colon = line.find(':');
-    if (colon != std::string::npos && iequals(trim_blanks(line.substr(0, colon)), name)) {
+    if (colon != std::string::npos && ascii_iequals(trim_ows(line.substr(0, colon)), name)) {
       return true;
     }
   }
@@ -208,14 +191,14 @@ std::string reply_head(const ScriptedReply& reply) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
+    if (ascii_iequals(key, name)) return value;
   }
   return std::nullopt;
 }
 
 std::size_t RecordedRequest::count_headers(std::string_view name) const {
   std::size_t count = 0;
-  for (const auto& header : headers) count += iequals(header.first, name) ? 1 : 0;
+  for (const auto& header : headers) count += ascii_iequals(header.first, name) ? 1 : 0;
   return count;
 }
 
@@ -458,11 +441,12 @@ void ScriptServer::serve_requests(const ServerLink& link, std::size_t number) {
     RecordedRequest request = std::move(*parsed);
     request.connection = number;
 
-    if (const auto expect = request.header("Expect"); expect && iequals(*expect, "100-continue")) {
+    if (const auto expect = request.header("Expect");
+        expect && ascii_iequals(*expect, "100-continue")) {
       if (!send_all(link, "HTTP/1.1 100 Continue\r\n\r\n")) break;
     }
     const auto encoding = request.header("Transfer-Encoding");
-    if (encoding && iequals(*encoding, "chunked")) {
+    if (encoding && ascii_iequals(*encoding, "chunked")) {
       auto body = read_chunked(reader);
       if (!body) break;
       request.body = std::move(*body);
@@ -474,7 +458,7 @@ void ScriptServer::serve_requests(const ServerLink& link, std::size_t number) {
       request.body = std::move(*body);
     }
     const auto connection_header = request.header("Connection");
-    const bool client_closes = connection_header && iequals(*connection_header, "close");
+    const bool client_closes = connection_header && ascii_iequals(*connection_header, "close");
     const bool tunnel = request.method == "CONNECT";
 
     {
