@@ -104,7 +104,7 @@ struct Exchange {
   bool has_location = false;
   bool final_headers_done = false;
 
-  enum class End { Running, Dropped, OverCap, Stopped, Stalled } end = End::Running;
+  enum class End { Running, Dropped, OverCap, Stopped, Stalled, Threw } end = End::Running;
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = 0;
   curl_off_t last_up = 0;
@@ -145,8 +145,7 @@ bool drops_body(const Exchange& exchange) {
   return read_if && !read_if(exchange.status);
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& exchange = *static_cast<Exchange*>(user);
+size_t take_header(Exchange& exchange, char* data, size_t size, size_t count) {
   const std::size_t length = size * count;
   // Trailer lines of a chunked body come here too; they belong to no reply the caller reads.
   if (exchange.final_headers_done) return length;
@@ -187,8 +186,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto& exchange = *static_cast<Exchange*>(user);
+size_t take_body(Exchange& exchange, char* data, size_t size, size_t count) {
   const std::size_t length = size * count;
   if (!exchange.final_headers_done) return length;
   exchange.last_activity = Clock::now();
@@ -217,8 +215,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
-  auto& exchange = *static_cast<Exchange*>(user);
+int check_progress(Exchange& exchange, curl_off_t down, curl_off_t up) {
   const auto now = Clock::now();
   if (down != exchange.last_down || up != exchange.last_up) {
     exchange.last_down = down;
@@ -237,6 +234,38 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
     return 1;
   }
   return 0;
+}
+
+// The callbacks run inside libcurl's C frames, which no exception may cross: a throwing caller
+// sink, or memory running out while the body grows, ends the transfer as a failure instead.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  try {
+    return take_header(exchange, data, size, count);
+  } catch (...) {
+    exchange.end = Exchange::End::Threw;
+    return 0;
+  }
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  try {
+    return take_body(exchange, data, size, count);
+  } catch (...) {
+    exchange.end = Exchange::End::Threw;
+    return 0;
+  }
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  try {
+    return check_progress(exchange, down, up);
+  } catch (...) {
+    exchange.end = Exchange::End::Threw;
+    return 1;
+  }
 }
 
 struct HeaderList {
@@ -452,6 +481,8 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
       return std::move(exchange.reply);
     case Exchange::End::Stalled:
       return fail(AppError::network("no data for " + std::to_string(stream->stall_seconds) + " s"));
+    case Exchange::End::Threw:
+      return fail(AppError::network("the reply could not be taken in"));
     case Exchange::End::Running:
       break;
   }

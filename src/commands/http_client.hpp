@@ -88,6 +88,8 @@ enum class ChunkVerdict { Continue, Stop };
 // of the client's whole-request limit, a long transfer is bounded by a connect limit and a limit on
 // silence: it fails with Network once no byte has moved for `stall_seconds`.
 struct StreamBody {
+  // A sink that fails (a chunk it cannot write) keeps its own error and answers Stop; a sink that
+  // throws ends the transfer with Network.
   std::function<ChunkVerdict(std::string_view chunk)> on_chunk;
   // Asked with every chunk and about once a second while nothing arrives; true stops the transfer.
   // May be empty.

@@ -562,6 +562,16 @@ TEST_F(HttpClientTest, StreamStopsWhenTheSinkSaysSo) {
   EXPECT_LT(received.size(), 1000u);
 }
 
+TEST_F(HttpClientTest, AThrowingSinkFailsTheTransferInsteadOfCrossingLibcurl) {
+  server_.push(ScriptedReply::text(200, "abc"));
+  auto http = client();
+  StreamBody stream;
+  stream.on_chunk = [](std::string_view) -> ChunkVerdict { throw std::runtime_error("disk full"); };
+  const auto got = http.send(get(server_.url("/pack")), {stream});
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().kind(), AppError::Kind::Network);
+}
+
 TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
   ScriptedReply reply = ScriptedReply::text(200, "ab");
   reply.part_size = 1;
