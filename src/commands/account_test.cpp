@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "support/command_harness.hpp"
 #include "support/exchange_case.hpp"
 #include "support/scoped_env.hpp"
@@ -361,6 +363,45 @@ TEST(AccountTest, ProfilePasswordAndVerification) {
        kSignedOut},
   };
   for (const auto& c : cases) run_exchange_case(c);
+}
+
+}  // namespace
+}  // namespace mavlet
+
+namespace mavlet {
+namespace {
+
+// Sign-out while another command's token refresh is still on the wire: once the sign-out has
+// answered, neither token may come back, and nobody is signed in without asking the service.
+TEST(AccountTest, SignOutDuringARefreshStaysSignedOut) {
+  test::ScriptServer server;
+  test::ScopedEnv env;
+  env.set("MAVLET_CORE_URL", server.origin());
+  test::CommandHarness harness;
+  harness.store.put_raw(kAccessTokenKey, "a1");
+  harness.store.put_raw(kRefreshTokenKey, "r1");
+  const std::size_t gate = server.add_gate();
+  server.set_handler([&](const test::RecordedRequest& request) {
+    if (request.target == "/api/v1/auth/refresh") {
+      ScriptedReply reply = json_reply(200, R"({"data":{)" + kPair + "}}");
+      reply.gate = gate;
+      return reply;
+    }
+    if (request.target == "/api/v1/auth/logout") return json_reply(204, "");
+    return json_reply(401, "");
+  });
+
+  auto library = std::async(std::launch::async, [&] { return harness.call("api_get_library"); });
+  ASSERT_TRUE(server.wait_for_requests(2));  // the library request and the gated refresh
+  EXPECT_EQ(harness.call("auth_logout"), "ok null");
+  server.open_gate(gate);
+  EXPECT_EQ(library.get(), R"(err "not authenticated")");
+
+  EXPECT_FALSE(harness.store.peek(kAccessTokenKey));
+  EXPECT_FALSE(harness.store.peek(kRefreshTokenKey));
+  const std::size_t requests = server.request_count();
+  EXPECT_EQ(harness.call("auth_current_user"), "ok null");
+  EXPECT_EQ(server.request_count(), requests);
 }
 
 }  // namespace
