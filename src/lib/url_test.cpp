@@ -10,7 +10,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -269,7 +268,8 @@ TEST(UrlCorpus, EveryUrlComesBackTheSameFromItsOwnText) {
 }
 
 TEST(UrlCorpus, DocumentedDeviationsGiveOurResult) {
-  for (const auto& deviation : load_corpus().at("deviations")) {
+  const auto corpus = load_corpus();
+  for (const auto& deviation : corpus.at("deviations")) {
     const auto input = deviation.at("input").get<std::string>();
     const auto ours = deviation.at("ours");
     const auto url = parse_url(input);
