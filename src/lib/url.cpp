@@ -196,58 +196,95 @@ std::optional<std::string> idn2_to_unicode(const std::string& ascii) {
   return unicode;
 }
 
-// The stand-in for "-" below: like the hyphen it joins nothing, composes with nothing under NFC
-// (no other ASCII letter is free of canonical compositions) and belongs to no script that a
-// contextual rule of IDNA looks at.
-constexpr char kHyphenStandIn = 'q';
+// libidn2 holds labels to IDNA2008, which is stricter with ASCII than UTS #46 without its STD3
+// rules, as the Standard uses it: a hyphen may stand first, last or third and fourth, and every
+// symbol that is no forbidden domain code point is allowed ("ä-" is "xn----zfa", "ä&" is
+// "xn--&-zfa"). So a label that libidn2 refuses is checked again with each such ASCII character
+// stood in for by a letter that, like them, joins nothing, composes with nothing under NFC (no
+// other ASCII letter is free of canonical compositions) and belongs to no script that a contextual
+// rule looks at; Punycode writes the ASCII of a label in order in front of its last "-", so the
+// characters then go back in place of the stand-ins. What stays stricter than the Standard: the
+// stand-in is a left-to-right letter, so a right-to-left label with such a character is refused,
+// and so is a label that holds the stand-in itself, which could not be told from the others.
+constexpr char kStandIn = 'q';
 
-// Checks a label that libidn2 refused for its hyphens alone; see `label_to_ascii`.
+// `label` with the ASCII characters above stood in for; the originals, in order, go to `originals`.
+// "=" before U+0338 stays, since NFC composes the two into "≠".
+std::string with_stand_ins(std::string_view label, std::string& originals) {
+  std::string out;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const char c = label[i];
+    const bool composes = c == '=' && label.substr(i + 1).starts_with("\xCC\xB8");
+    if (static_cast<unsigned char>(c) < 0x80 && !is_alphanumeric(c) && !composes) {
+      originals += c;
+      out += kStandIn;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Puts the originals back in place of the stand-ins in `text` before `end`, in order.
+void put_back(std::string& text, std::size_t end, std::string_view originals) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < end && next < originals.size(); ++i) {
+    if (text[i] == kStandIn) text[i] = originals[next++];
+  }
+}
+
 std::optional<std::string> label_to_ascii_with_stand_ins(const std::string& label) {
-  std::string stood_in = label;
-  std::replace(stood_in.begin(), stood_in.end(), '-', kHyphenStandIn);
-  const auto hyphens = static_cast<std::size_t>(std::count(label.begin(), label.end(), '-'));
+  std::string originals;
+  const std::string stood_in = with_stand_ins(label, originals);
+  if (originals.empty()) return std::nullopt;  // nothing that libidn2 could have refused wrongly
   int rc = IDN2_OK;
   const auto ascii = idn2_label_to_ascii(stood_in, rc);
   if (!ascii) return std::nullopt;
-  const auto mapped = idn2_to_unicode(*ascii);
-  if (!mapped) return std::nullopt;
-  if (static_cast<std::size_t>(std::count(mapped->begin(), mapped->end(), kHyphenStandIn)) !=
-      hyphens) {
+  auto mapped = idn2_to_unicode(*ascii);
+  if (!mapped || static_cast<std::size_t>(std::count(mapped->begin(), mapped->end(), kStandIn)) !=
+                     originals.size()) {
     return std::nullopt;
   }
-  // A label that maps to "xn--" and more is an error of its own ("ｘｎ--ä"), hyphens or not.
-  const auto is_hyphen = [](char c) { return c == '-' || c == kHyphenStandIn; };
-  if (mapped->size() >= 4 && mapped->starts_with("xn") && is_hyphen((*mapped)[2]) &&
-      is_hyphen((*mapped)[3])) {
-    return std::nullopt;
-  }
+  put_back(*mapped, mapped->size(), originals);
+  // A label that maps to "xn--" and more is an error of its own ("ｘｎ--ä").
+  if (mapped->starts_with("xn--")) return std::nullopt;
   std::string result = *ascii;
-  // The ASCII code points end at the last "-" of an A-label; a label that mapped to ASCII is all.
-  const std::size_t basic_end = result.starts_with("xn--") ? result.rfind('-') : result.size();
-  std::replace(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(basic_end),
-               kHyphenStandIn, '-');
+  put_back(result, result.starts_with("xn--") ? result.rfind('-') : result.size(), originals);
   return result;
 }
 
-// A label through ToASCII with CheckHyphens false; an ASCII label comes lower-cased.
-//
-// libidn2 holds every label that is not ASCII to IDNA2008's hyphen rules (no "-" first or last,
-// none in both the third and fourth place), which the Standard turns off: "ä-" is "xn----zfa". A
-// label refused for its hyphens is checked again with each "-" stood in for; Punycode writes the
-// ASCII code points of a label in order in front of its last "-", so the hyphens then go back in
-// place of the stand-ins. An A-label refused so is decoded and its U-label checked the same way.
-// What stays stricter than the Standard: the stand-in is a left-to-right letter, so a right-to-left
-// label with a hyphen in such a place is refused, and so is a label that holds the stand-in itself
-// (it could not be told from a hyphen).
+// The U-label of an A-label, unchecked. libidn2 decodes only letters, digits and hyphens, so the
+// other ASCII before the last "-" is stood in for while it decodes; the ASCII of the result is
+// that part again, in order.
+std::optional<std::string> decode_a_label(const std::string& label) {
+  const std::size_t delimiter = label.rfind('-');
+  const std::string basic = delimiter > 3 ? label.substr(4, delimiter - 4) : "";
+  std::string originals;
+  const std::string stood_in = "xn--" + with_stand_ins(basic, originals) +
+                               (delimiter > 3 ? label.substr(delimiter) : label.substr(4));
+  auto unicode = idn2_to_unicode(stood_in);
+  if (!unicode) return std::nullopt;
+  std::size_t next = 0;
+  for (char& c : *unicode) {
+    if (static_cast<unsigned char>(c) >= 0x80) continue;
+    if (next == basic.size()) return std::nullopt;
+    c = basic[next++];
+  }
+  if (next != basic.size()) return std::nullopt;
+  return unicode;
+}
+
+// A label through ToASCII as the Standard runs it (CheckHyphens and UseSTD3ASCIIRules false). An
+// ASCII label comes lower-cased and starts with "xn--": every other ASCII label is only
+// lower-cased.
 std::optional<std::string> label_to_ascii(const std::string& label) {
   int rc = IDN2_OK;
   if (auto ascii = idn2_label_to_ascii(label, rc)) return ascii;
-  if (rc != IDN2_HYPHEN_STARTEND && rc != IDN2_2HYPHEN) return std::nullopt;
   if (!is_ascii(label)) return label_to_ascii_with_stand_ins(label);
-  const auto unicode = idn2_to_unicode(label);
-  if (!unicode || is_ascii(*unicode)) return std::nullopt;
-  // Only the U-label's own A-label stands for it.
-  auto ascii = label_to_ascii_with_stand_ins(*unicode);
+  // An A-label that libidn2 refused: its U-label is checked, and it must be that U-label's A-label.
+  const auto unicode = decode_a_label(label);
+  if (!unicode || is_ascii(*unicode)) return std::nullopt;  // "xn--ASCII-" is an error too
+  auto ascii = label_to_ascii(*unicode);
   if (ascii != label) return std::nullopt;
   return ascii;
 }

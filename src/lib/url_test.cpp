@@ -92,10 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://example。com/", "https://example.com/"},
         Case{"https://xn--a.com/", "failure: domain-to-ASCII"},
         Case{"https://-a-.ab--c.com/", "https://-a-.ab--c.com/"},
-        // CheckHyphens is off, also for labels that are not ASCII and for their A-labels.
+        // CheckHyphens is off, also for labels that are not ASCII and for their A-labels...
         Case{"https://ä-.-ä.ab--ä.com/", "https://xn----zfa.xn----0fa.xn--ab---ooa.com/"},
         Case{"https://xn--ab---ooa.com/", "https://xn--ab---ooa.com/"},
         Case{"https://-ماولت.ir/", "failure: domain-to-ASCII"},  // bidi: a hyphen first
+        // So are the ASCII symbols that UTS #46 allows and IDNA2008 does not.
+        Case{"https://ä&.XN--&-ZFA.~ä/", "https://xn--&-zfa.xn--&-zfa.xn--~-0fa/"},
+        Case{"https://=\u0338/", "https://xn--1ch/"},
         Case{"https://ي.1/", "failure: IPv4-non-numeric-part"},
         Case{"https://می\u200cخواهم.ir/", "https://xn--mgbn2ecje63gr19l.ir/"},
         Case{"https://a\u200cb.com/", "failure: domain-to-ASCII"},  // a joiner out of context
