@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_harness.hpp"
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -123,6 +125,23 @@ TEST(OpenExternal, ReportsAnOpenerFailureWithoutErrorNumber) {
   EXPECT_EQ(result.error(), AppError::upstream("open failed: no application handles https"));
   EXPECT_EQ(result.error().to_command_json(),
             "\"upstream error: open failed: no application handles https\"");
+}
+
+}  // namespace
+}  // namespace mavlet
+
+namespace mavlet {
+namespace {
+
+TEST(OpenExternalCommandTest, HeadlessRunsEveryCheckAndFailsOnlyTheHandOver) {
+  test::CommandHarness harness;
+  EXPECT_EQ(harness.call("open_external", R"({"url":"http://example.com"})"),
+            R"(err "upstream error: refused to open non-https url")");
+  EXPECT_EQ(harness.call("open_external", R"({"url":"https://example.com/a b"})"),
+            R"(err "upstream error: open failed: no desktop to open it with")");
+  EXPECT_EQ(harness.call("open_external", "{}"),
+            "err \"invalid args `url` for command `open_external`: command open_external missing "
+            "required key url\"");
 }
 
 }  // namespace

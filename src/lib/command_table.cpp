@@ -2,6 +2,7 @@
 
 #include "commands/account.hpp"
 #include "commands/catalog.hpp"
+#include "commands/shell_commands.hpp"
 #include "lib/command.hpp"
 #include "support/diagnostics.hpp"
 
@@ -10,6 +11,7 @@ namespace mavlet {
 namespace {
 
 constexpr auto kTable = std::to_array<CommandEntry>({
+    {"open_external", &open_external_command, RunsAs::Task},
     {"auth_login", &auth_login, RunsAs::Task},
     {"auth_login_totp", &auth_login_totp, RunsAs::Task},
     {"auth_register", &auth_register, RunsAs::Task},
