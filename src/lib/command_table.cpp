@@ -3,6 +3,9 @@
 #include "commands/account.hpp"
 #include "commands/catalog.hpp"
 #include "commands/shell_commands.hpp"
+#include "detect/detect.hpp"
+#include "installer/install_job.hpp"
+#include "installer/revert.hpp"
 #include "lib/command.hpp"
 #include "support/diagnostics.hpp"
 
@@ -35,6 +38,10 @@ constexpr auto kTable = std::to_array<CommandEntry>({
     {"api_get_install_guides", &api_get_install_guides, RunsAs::Task},
     {"api_get_announcements", &api_get_announcements, RunsAs::Task},
     {"api_support_diagnostics", &api_support_diagnostics, RunsAs::Immediate},
+    {"detect_install", &detect_install, RunsAs::Task},
+    {"install_start", &install_start, RunsAs::Task},
+    {"install_revert", &install_revert, RunsAs::Task},
+    {"installs_list", &installs_list, RunsAs::Task},
 });
 
 }  // namespace

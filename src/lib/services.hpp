@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/app_error.hpp"
 
@@ -33,12 +34,23 @@ class TaskRunner {
   virtual void run_blocking(const std::function<void()>& job) = 0;
 };
 
+// Folders that must not be chosen as a game folder, besides "/" and the application's own data
+// folder with everything below it, which are always refused.
+struct GameDirRules {
+  // Refused only when the game folder is exactly one of them: an installation would scatter pack
+  // files over the user's home or the system, while a game inside any of them is fine.
+  std::vector<std::filesystem::path> exact;
+  // Refused together with everything below them: nothing there is a game.
+  std::vector<std::filesystem::path> trees;
+};
+
 // The per-user folders of the application.
 struct AppPaths {
   // $XDG_DATA_HOME/ir.mavlet.launcher, or where --data-dir points; empty when it cannot be found.
   std::filesystem::path data_dir;
   // Why `data_dir` is empty, for the "no app data dir: {error}" texts.
   std::string data_dir_error;
+  GameDirRules game_dir_rules;
 };
 
 // Native dialogs; a cancelled dialog is no choice (nullopt), never an error.

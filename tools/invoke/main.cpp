@@ -16,6 +16,7 @@
 #include <string>
 
 #include "commands/memory_secret_store.hpp"
+#include "installer/journal.hpp"
 #include "lib/app_paths.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json.hpp"
@@ -81,7 +82,8 @@ int run(int argc, char** argv) {
     if (arg == "--store" && i + 1 < argc) {
       store_kind = argv[++i];
     } else if (arg == "--data-dir" && i + 1 < argc) {
-      paths = {std::filesystem::absolute(argv[++i]), {}};
+      paths.data_dir = std::filesystem::absolute(argv[++i]);
+      paths.data_dir_error.clear();
     } else {
       return usage();
     }
@@ -102,6 +104,8 @@ int run(int argc, char** argv) {
   PrintingEvents events(out);
   ThreadTaskRunner tasks;
   Services services{*store, events, tasks, paths, nullptr, nullptr, {}};
+  // An install that a crash or a kill cut short is undone before anything else runs.
+  recover_unfinished_installs(paths);
 
   std::string line;
   std::size_t line_number = 0;

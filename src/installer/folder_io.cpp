@@ -1,0 +1,333 @@
+#include "installer/folder_io.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/openat2.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace mavlet {
+namespace {
+
+constexpr std::size_t kCopyBlock = 512 * 1024;
+
+std::pair<std::string_view, std::string_view> split_last(std::string_view rel) {
+  const std::size_t slash = rel.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), rel};
+  return {rel.substr(0, slash), rel.substr(slash + 1)};
+}
+
+std::string join(std::string_view parent, std::string_view name) {
+  if (parent.empty()) return std::string(name);
+  std::string out(parent);
+  out += '/';
+  out += name;
+  return out;
+}
+
+std::vector<std::string_view> components(std::string_view rel) {
+  std::vector<std::string_view> out;
+  while (!rel.empty()) {
+    const std::size_t slash = rel.find('/');
+    out.push_back(rel.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rel.remove_prefix(slash + 1);
+  }
+  return out;
+}
+
+std::string ascii_folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The kernel refuses every step out of `root`: a ".." above it, an absolute link, a link whose
+// target lies outside, and the /proc "magic" links that jump anywhere.
+Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const std::string path = rel.empty() ? std::string(".") : std::string(rel);
+  for (int attempt = 0;; ++attempt) {
+    const long fd = syscall(SYS_openat2, root, path.c_str(), &how, sizeof how);
+    if (fd >= 0) return Fd(static_cast<int>(fd));
+    // EAGAIN: a rename elsewhere raced the lookup and the kernel could not prove it safe.
+    if ((errno == EAGAIN || errno == EINTR) && attempt < 16) continue;
+    return fail(errno);
+  }
+}
+
+// A fixed name per file, so that whoever cleans up after a crash can find it without a listing.
+std::string temp_name(std::string_view name) {
+  if (name.size() <= 200) return "." + std::string(name) + ".mavlet-tmp";
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a: only has to keep long names apart
+  for (char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return ".mavlet-tmp-" + std::string(text);
+}
+
+// The names in folder `rel_dir` grouped by their ASCII-folded form (planned names included).
+std::map<std::string, std::string>& listing_of(OpenFolder& folder, std::string_view rel_dir);
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Fd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+Sys<OpenFolder> open_folder(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  OpenFolder folder;
+  folder.path = dir;
+  folder.root = Fd(fd);
+  return folder;
+}
+
+Sys<int> subfolder(OpenFolder& folder, std::string_view rel_dir, bool create) {
+  if (rel_dir.empty()) return folder.root.get();
+  if (auto found = folder.folders.find(rel_dir); found != folder.folders.end()) {
+    return found->second.get();
+  }
+  auto opened = open_beneath(folder.root.get(), rel_dir, O_PATH | O_DIRECTORY);
+  if (!opened && opened.error() == ENOENT && create) {
+    const auto [parent_rel, name] = split_last(rel_dir);
+    auto parent = subfolder(folder, parent_rel, true);
+    if (!parent) return fail(parent.error());
+    // EEXIST: made meanwhile, or a dangling link, which the second open then refuses.
+    if (::mkdirat(*parent, std::string(name).c_str(), 0777) != 0 && errno != EEXIST) {
+      return fail(errno);
+    }
+    opened = open_beneath(folder.root.get(), rel_dir, O_PATH | O_DIRECTORY);
+  }
+  if (!opened) return fail(opened.error());
+  const int fd = opened->get();
+  folder.folders.emplace(std::string(rel_dir), std::move(opened).value());
+  return fd;
+}
+
+Sys<EntryInfo> entry_info(OpenFolder& folder, std::string_view rel) {
+  const auto [parent_rel, name] = split_last(rel);
+  auto parent = subfolder(folder, parent_rel, false);
+  if (!parent) {
+    if (parent.error() == ENOENT || parent.error() == ENOTDIR) return EntryInfo{};
+    return fail(parent.error());
+  }
+  struct stat st {};
+  if (::fstatat(*parent, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return EntryInfo{};
+    return fail(errno);
+  }
+  EntryInfo info;
+  info.mode = st.st_mode & 07777;
+  if (S_ISREG(st.st_mode)) {
+    info.kind = EntryKind::file;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = EntryKind::folder;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = EntryKind::link;
+  } else {
+    info.kind = EntryKind::other;
+  }
+  return info;
+}
+
+Sys<Fd> open_regular_file(OpenFolder& folder, std::string_view rel, bool follow_final_link) {
+  // O_NONBLOCK: opening a fifo for reading would otherwise wait for a writer.
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | (follow_final_link ? 0 : O_NOFOLLOW);
+  auto opened = open_beneath(folder.root.get(), rel, flags);
+  if (!opened) return fail(opened.error());
+  struct stat st {};
+  if (::fstat(opened->get(), &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  return std::move(opened).value();
+}
+
+namespace {
+
+std::map<std::string, std::string>& listing_of(OpenFolder& folder, std::string_view rel_dir) {
+  if (auto found = folder.listings.find(rel_dir); found != folder.listings.end()) {
+    return found->second;
+  }
+  std::map<std::string, std::string> names;
+  if (auto fd = subfolder(folder, rel_dir, false)) {
+    const int listed = ::openat(*fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+      while (const dirent* item = ::readdir(dir)) {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") continue;
+        auto [slot, added] = names.emplace(ascii_folded(name), std::string(name));
+        if (!added && name < slot->second) slot->second = std::string(name);
+      }
+      ::closedir(dir);
+    } else if (listed >= 0) {
+      ::close(listed);
+    }
+  }
+  return folder.listings.emplace(std::string(rel_dir), std::move(names)).first->second;
+}
+
+}  // namespace
+
+std::string match_case(OpenFolder& folder, std::string_view rel) {
+  std::string actual;
+  for (std::string_view name : components(rel)) {
+    if (auto parent = subfolder(folder, actual, false)) {
+      struct stat st {};
+      if (::fstatat(*parent, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        actual = join(actual, name);
+        continue;
+      }
+    }
+    const auto& names = listing_of(folder, actual);
+    const auto found = names.find(ascii_folded(name));
+    actual = join(actual, found == names.end() ? name : std::string_view(found->second));
+  }
+  return actual;
+}
+
+void plan_entry(OpenFolder& folder, std::string_view rel) {
+  std::string parent;
+  for (std::string_view name : components(rel)) {
+    auto& names = listing_of(folder, parent);
+    auto [slot, added] = names.emplace(ascii_folded(name), std::string(name));
+    if (!added && name < slot->second) slot->second = std::string(name);
+    parent = join(parent, name);
+  }
+}
+
+Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode,
+                           const FillFile& fill) {
+  const auto [parent_rel, name_view] = split_last(rel);
+  auto parent = subfolder(folder, parent_rel, true);
+  if (!parent) return fail(AppError::io_errno(parent.error()));
+  const std::string name(name_view);
+  const std::string temp = temp_name(name);
+  ::unlinkat(*parent, temp.c_str(), 0);  // a leftover of a crash
+  Fd file(::openat(*parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   mode != 0 ? mode : 0666));
+  if (!file.valid()) return fail(AppError::io_errno(errno));
+  auto discard = [&](AppError error) -> Outcome<Done> {
+    ::unlinkat(*parent, temp.c_str(), 0);
+    return fail(std::move(error));
+  };
+  if (mode != 0 && ::fchmod(file.get(), mode) != 0) return discard(AppError::io_errno(errno));
+  if (auto filled = fill(file.get()); !filled) return discard(std::move(filled).error());
+  // No fsync per file: a crash before the install is recorded is undone from the backups and the
+  // journal, which are on disk by then; syncing thousands of small files would be the whole cost.
+  if (::close(file.release()) != 0) return discard(AppError::io_errno(errno));
+  // rename() replaces whatever `name` is without following it, so a link swapped in after the
+  // checks is itself replaced, never written through.
+  if (::renameat(*parent, temp.c_str(), *parent, name.c_str()) != 0) {
+    return discard(AppError::io_errno(errno));
+  }
+  return Done{};
+}
+
+Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
+  const auto [parent_rel, name] = split_last(rel);
+  auto parent = subfolder(folder, parent_rel, false);
+  if (!parent) return fail(parent.error() == ENOTDIR ? ENOENT : parent.error());
+  ::unlinkat(*parent, temp_name(name).c_str(), 0);
+  if (::unlinkat(*parent, std::string(name).c_str(), 0) != 0) return fail(errno);
+  return Done{};
+}
+
+Outcome<Done> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(AppError::io_errno(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return Done{};
+}
+
+Outcome<Done> copy_file_data(int from, int to) {
+  if (::ioctl(to, FICLONE, from) == 0) return Done{};
+  bool copied_any = false;
+  for (;;) {
+    const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1u << 30, 0);
+    if (copied > 0) {
+      copied_any = true;
+      continue;
+    }
+    if (copied == 0) return Done{};
+    if (errno == EINTR) continue;
+    // Not offered between these two files: copy by hand, as long as nothing moved yet.
+    const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                             errno == EOPNOTSUPP || errno == EBADF;
+    if (!unsupported || copied_any) return fail(AppError::io_errno(errno));
+    break;
+  }
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    const ssize_t got = ::read(from, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(AppError::io_errno(errno));
+    }
+    if (got == 0) return Done{};
+    if (auto written = write_all(to, std::string_view(block.data(), static_cast<std::size_t>(got)));
+        !written) {
+      return written;
+    }
+  }
+}
+
+Sys<std::string> read_small_file(const std::filesystem::path& path, std::size_t cap) {
+  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return fail(errno);
+  std::string text;
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(file.get(), block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (got == 0) return text;
+    if (text.size() + static_cast<std::size_t>(got) > cap) return fail(EFBIG);
+    text.append(block.data(), static_cast<std::size_t>(got));
+  }
+}
+
+Outcome<Done> sync_file_system(const OpenFolder& folder) {
+  // syncfs refuses the O_PATH handle of the folder itself.
+  Fd dir(::openat(folder.root.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid() || ::syncfs(dir.get()) != 0) return fail(AppError::io_errno(errno));
+  return Done{};
+}
+
+}  // namespace mavlet

@@ -1,0 +1,113 @@
+#pragma once
+// File work below one folder (a game folder, a backup folder) that cannot leave it. The folder is
+// opened once; every later path is resolved by the kernel beneath that handle (openat2 with
+// RESOLVE_BENEATH), so a link or ".." that would lead outside fails with EXDEV instead of being
+// followed, and a dangling link cannot make a file appear somewhere else. Relative paths are the
+// "/"-separated texts of `normalize_pack_path`.
+//
+// Files are replaced through a temporary file beside them that is renamed over the old one only
+// once it is complete, so a reader (or a crash) sees the old file or the new one, never half.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "commands/app_error.hpp"
+
+namespace mavlet {
+
+// A file descriptor that closes itself.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+
+ private:
+  int fd_ = -1;
+};
+
+// A system call's failure: the errno value.
+template <class T>
+using Sys = Result<T, int>;
+
+struct OpenFolder {
+  std::filesystem::path path;  // as given; for joining and messages only
+  Fd root;
+  // Sub-folders opened so far, by relative path ("" is the root itself), and the ASCII-folded
+  // names of the folders listed so far (see match_case).
+  std::map<std::string, Fd, std::less<>> folders;
+  std::map<std::string, std::map<std::string, std::string>, std::less<>> listings;
+};
+
+// Opens `dir`. Links in `dir` itself are followed: the user chose the folder by that name.
+Sys<OpenFolder> open_folder(const std::filesystem::path& dir);
+
+// The folder `rel_dir` below the root (created with its missing parents when `create`), as a
+// handle owned by `folder`.
+Sys<int> subfolder(OpenFolder& folder, std::string_view rel_dir, bool create);
+
+enum class EntryKind { missing, file, folder, link, other };
+
+struct EntryInfo {
+  EntryKind kind = EntryKind::missing;
+  mode_t mode = 0;  // permission bits
+};
+
+// What is at `rel` itself (a final link is reported as a link, not followed). A path whose folders
+// are missing, or that runs through a file, is missing.
+Sys<EntryInfo> entry_info(OpenFolder& folder, std::string_view rel);
+
+// Opens the regular file at `rel` for reading, following links that stay below the root. Anything
+// but a regular file gives EISDIR (folders) or EINVAL (fifos, devices, sockets) without blocking.
+Sys<Fd> open_regular_file(OpenFolder& folder, std::string_view rel, bool follow_final_link);
+
+// `rel` as it is spelled on disk: each component that does not exist exactly is replaced by an
+// existing name that differs from it only in ASCII letter case (the first of them in byte order),
+// as Wine and Proton game folders keep Windows names in whatever case they were made. Components
+// from the first one that exists in no spelling on are kept as given. Names recorded with
+// `plan_entry` count as existing.
+std::string match_case(OpenFolder& folder, std::string_view rel);
+
+// Records that `rel` (as match_case gave it) is about to be created, so that a later path that
+// differs from it only in case is matched to it.
+void plan_entry(OpenFolder& folder, std::string_view rel);
+
+// Writes `rel` anew: creates its missing folders, lets `fill` write the temporary file beside it,
+// and renames that over `rel`. On any failure the temporary file is removed and `rel` is as
+// before. `mode` is applied as given (not through the umask) unless it is 0.
+using FillFile = std::function<Outcome<Done>(int fd)>;
+Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode,
+                           const FillFile& fill);
+
+// Removes the file (or link) `rel` and a temporary file of replace_file left beside it by a crash.
+// ENOENT when there was nothing to remove.
+Sys<Done> remove_file(OpenFolder& folder, std::string_view rel);
+
+// Copies all of `from` into `to` (both at their start): a reflink where the file system shares
+// blocks, else an in-kernel copy, else reads and writes.
+Outcome<Done> copy_file_data(int from, int to);
+
+// Writes all of `bytes`, retrying short writes.
+Outcome<Done> write_all(int fd, std::string_view bytes);
+
+// The whole of a small file (records, descriptions); EFBIG when it holds more than `cap` bytes,
+// EISDIR for a folder.
+Sys<std::string> read_small_file(const std::filesystem::path& path, std::size_t cap);
+
+// Flushes the file system that holds the folder to disk.
+Outcome<Done> sync_file_system(const OpenFolder& folder);
+
+}  // namespace mavlet

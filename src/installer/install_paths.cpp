@@ -1,0 +1,57 @@
+#include "installer/install_paths.hpp"
+
+namespace mavlet {
+
+namespace fs = std::filesystem;
+
+bool is_folder_name(std::string_view value) {
+  return !value.empty() && value != "." && value != ".." &&
+         value.find_first_of("/\\:") == std::string_view::npos;
+}
+
+Outcome<Done> check_folder_name(std::string_view what, std::string_view value) {
+  if (is_folder_name(value)) return Done{};
+  return fail(
+      AppError::install(std::string(what) + " is not a usable folder name: " + std::string(value)));
+}
+
+Outcome<fs::path> installs_app_data_dir(const AppPaths& paths) {
+  if (paths.data_dir.empty())
+    return fail(AppError::install("no app data dir: " + paths.data_dir_error));
+  return paths.data_dir;
+}
+
+fs::path download_folder(const fs::path& data, const std::string& id, const std::string& version) {
+  return data / "downloads" / id / version;
+}
+
+fs::path installs_folder(const fs::path& data) {
+  return data / "installs";
+}
+
+fs::path record_file(const fs::path& data, const std::string& id) {
+  return installs_folder(data) / (id + ".json");
+}
+
+fs::path backup_folder(const fs::path& data, const std::string& id, const std::string& version) {
+  return data / "backups" / id / version;
+}
+
+fs::path jobs_folder(const fs::path& data) {
+  return data / "jobs";
+}
+
+fs::path lock_file(const fs::path& data, const std::string& id) {
+  return jobs_folder(data) / (id + ".lock");
+}
+
+fs::path journal_file(const fs::path& data, const std::string& id) {
+  return jobs_folder(data) / (id + std::string(kJournalSuffix));
+}
+
+std::string pack_file_name(const std::optional<std::string>& component) {
+  if (!component || component->empty()) return "pack.mpk";
+  return "pack." + *component + ".mpk";
+}
+
+}  // namespace mavlet

@@ -1,0 +1,47 @@
+#pragma once
+// Where the installer keeps its files under the per-user application folder:
+//
+//   downloads/<productId>/<version>/   what the download job left (release.json, packs, sidecars)
+//   installs/<productId>.json          the install record: the product counts as installed
+//   backups/<productId>/<version>/     the originals of replaced files, at their game paths
+//   jobs/<productId>.lock              held (flock) while an install or revert of the product runs
+//   jobs/<productId>.journal.json      an install that has begun to write into the game folder
+//
+// The lock and the journal have a folder of their own: beside the backups they would share a
+// folder with version names or game file names, any of which they could be.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "commands/app_error.hpp"
+#include "lib/services.hpp"
+
+namespace mavlet {
+
+// A product id or version used as one folder name: not empty, ".", "..", and without "/", "\" or
+// ":". Nothing is created, read or removed for a refused value.
+bool is_folder_name(std::string_view value);
+
+// Install "{what} is not a usable folder name: {value}" for a refused value.
+Outcome<Done> check_folder_name(std::string_view what, std::string_view value);
+
+// The per-user application folder, or Install "no app data dir: {detail}".
+Outcome<std::filesystem::path> installs_app_data_dir(const AppPaths& paths);
+
+std::filesystem::path download_folder(const std::filesystem::path& data, const std::string& id,
+                                      const std::string& version);
+std::filesystem::path installs_folder(const std::filesystem::path& data);
+std::filesystem::path record_file(const std::filesystem::path& data, const std::string& id);
+std::filesystem::path backup_folder(const std::filesystem::path& data, const std::string& id,
+                                    const std::string& version);
+std::filesystem::path jobs_folder(const std::filesystem::path& data);
+std::filesystem::path lock_file(const std::filesystem::path& data, const std::string& id);
+std::filesystem::path journal_file(const std::filesystem::path& data, const std::string& id);
+
+inline constexpr std::string_view kJournalSuffix = ".journal.json";
+
+// "pack.mpk" for no component or the empty one, else "pack.{component}.mpk".
+std::string pack_file_name(const std::optional<std::string>& component);
+
+}  // namespace mavlet

@@ -1,0 +1,116 @@
+#include "installer/journal.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "installer/folder_io.hpp"
+#include "installer/install_paths.hpp"
+#include "installer/install_record.hpp"
+#include "installer/product_lock.hpp"
+
+namespace mavlet {
+
+namespace fs = std::filesystem;
+
+Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_dir,
+                               const std::vector<std::string>& files,
+                               const std::vector<std::string>& backed_up) {
+  auto game = open_folder(game_dir);
+  if (!game) {
+    // A game folder that is gone holds nothing to repair; its originals stay in the backups.
+    if (backed_up.empty() || game.error() == ENOENT) return Done{};
+    return fail(AppError::io_errno(game.error()));
+  }
+  const std::set<std::string> restored(backed_up.begin(), backed_up.end());
+  for (const std::string& file : files) {
+    // Backed-up files are not deleted first: the rename below replaces them in one step.
+    if (!restored.contains(file)) (void)remove_file(*game, file);
+  }
+  auto backups = open_folder(backup_dir);
+  if (!backups) {
+    if (backed_up.empty() || backups.error() == ENOENT) return Done{};
+    return fail(AppError::io_errno(backups.error()));
+  }
+  std::optional<AppError> first_failure;
+  for (const std::string& file : restored) {
+    auto original = open_regular_file(*backups, file, /*follow_final_link=*/false);
+    if (!original) {
+      // No regular file there: nothing to bring back. Anything else (no access) is a failure.
+      const int e = original.error();
+      if (e != ENOENT && e != ENOTDIR && e != ELOOP && e != EISDIR && e != EINVAL &&
+          !first_failure) {
+        first_failure = AppError::io_errno(e);
+      }
+      continue;
+    }
+    struct stat st {};
+    const mode_t mode = ::fstat(original->get(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    auto put_back = replace_file(*game, file, mode,
+                                 [&](int out) { return copy_file_data(original->get(), out); });
+    if (!put_back && !first_failure) first_failure = std::move(put_back).error();
+  }
+  if (first_failure) return fail(std::move(*first_failure));
+  return Done{};
+}
+
+Outcome<Done> recover_product(const fs::path& data_dir, const std::string& product_id) {
+  const fs::path journal_path = journal_file(data_dir, product_id);
+  auto text = read_small_file(journal_path, kRecordCap);
+  if (!text) {
+    if (text.error() == ENOENT) return Done{};
+    return fail(
+        AppError::install("an interrupted install of this product left a journal that "
+                          "cannot be read: " +
+                          AppError::io_errno(text.error()).detail()));
+  }
+  auto journal = parse_install_record(*text);
+  if (!journal) {
+    return fail(AppError::install(
+        "an interrupted install of this product left a journal that cannot be read: " +
+        journal.error()));
+  }
+  // The record is written before the journal is removed: with the record there, the job ended.
+  if (auto record_text = read_small_file(record_file(data_dir, product_id), kRecordCap)) {
+    if (auto record = parse_install_record(*record_text);
+        record && record->version == journal->version && record->gameDir == journal->gameDir) {
+      ::unlink(journal_path.c_str());
+      return Done{};
+    }
+  }
+  auto rolled_back =
+      rollback_install(journal->gameDir, backup_folder(data_dir, product_id, journal->version),
+                       journal->files, journal->backedUp);
+  if (!rolled_back) {
+    return fail(AppError::install("an interrupted install of this product could not be undone: " +
+                                  rolled_back.error().display()));
+  }
+  if (::unlink(journal_path.c_str()) != 0 && errno != ENOENT) {
+    return fail(AppError::io_errno(errno));
+  }
+  return Done{};
+}
+
+void recover_unfinished_installs(const AppPaths& paths) {
+  if (paths.data_dir.empty()) return;
+  std::error_code error;
+  std::vector<std::string> products;
+  for (fs::directory_iterator it(jobs_folder(paths.data_dir), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(kJournalSuffix)) continue;
+    std::string product = name.substr(0, name.size() - kJournalSuffix.size());
+    if (is_folder_name(product)) products.push_back(std::move(product));
+  }
+  for (const std::string& product : products) {
+    auto lock = try_lock_product(lock_file(paths.data_dir, product));
+    if (!lock) continue;  // its job is running, or the lock cannot be had: leave it
+    (void)recover_product(paths.data_dir, product);
+  }
+}
+
+}  // namespace mavlet

@@ -1,0 +1,39 @@
+#pragma once
+// The install journal and the rollback. An install writes its journal (jobs/<productId>.journal
+// .json, in the record's form: every destination it will write and every destination it backed up)
+// after its backups are on disk and before its first write into the game folder, and removes it
+// only once the record is written or the rollback has put every original back. A journal that
+// outlives its job (a crash, a kill, a power cut) is rolled back before anything else touches the
+// product: otherwise the next install would back up half-installed files over the originals.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/app_error.hpp"
+#include "lib/pack_records.hpp"
+#include "lib/services.hpp"
+
+namespace mavlet {
+
+// Puts the game folder back: deletes every text of `files` that is not in `backed_up` (with a
+// temporary file a crash left beside it) and copies every backed-up file back from the backup
+// folder, each through a temporary file renamed over the destination. A destination whose backup
+// is gone is left as it is. Deletions that fail are ignored; the first restore that fails is
+// returned after all others were tried. The backups stay.
+Outcome<Done> rollback_install(const std::filesystem::path& game_dir,
+                               const std::filesystem::path& backup_dir,
+                               const std::vector<std::string>& files,
+                               const std::vector<std::string>& backed_up);
+
+// Finishes what an earlier job of `product_id` left: none, or a journal whose record was written
+// (the journal is removed), or a journal whose install never ended (rolled back, then removed).
+// The caller holds the product's lock. Install error when the journal cannot be read or the
+// rollback does not complete; the journal then stays and the product's backups must not be touched.
+Outcome<Done> recover_product(const std::filesystem::path& data_dir, const std::string& product_id);
+
+// recover_product for every journal whose product is not locked by a running job; failures are
+// left for the product's next install or revert to report. Run at start and by installs_list.
+void recover_unfinished_installs(const AppPaths& paths);
+
+}  // namespace mavlet

@@ -1,0 +1,106 @@
+#include "installer/path_safety.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+AppError install_error(std::string_view text) {
+  return AppError::install(std::string(text));
+}
+
+// The path with every link resolved, as the kernel reports it; none for a path that does not
+// exist or cannot be resolved.
+std::optional<fs::path> canonical_form(const fs::path& path) {
+  if (path.empty()) return std::nullopt;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return std::nullopt;
+  return fs::path(resolved.get());
+}
+
+// Component-wise: "/games/x" is inside "/games" but "/gamesx" is not. Both are canonical, so no
+// "." or ".." and no trailing separator can confuse the comparison.
+bool starts_with(const fs::path& path, const fs::path& prefix) {
+  auto p = path.begin();
+  for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
+    if (p == path.end() || *p != *q) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Outcome<std::string> normalize_pack_path(std::string_view text) {
+  std::string slashed(text);
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  auto unsafe = [&] { return fail(AppError::install("unsafe path in pack: " + slashed)); };
+  if (slashed.empty() || slashed.front() == '/' || slashed.find(':') != std::string::npos) {
+    return unsafe();
+  }
+  std::string out;
+  std::string_view rest = slashed;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") return unsafe();
+    if (!out.empty()) out += '/';
+    out += segment;
+  }
+  if (out.empty()) return unsafe();
+  return out;
+}
+
+bool is_normal_pack_path(std::string_view rel) {
+  auto normal = normalize_pack_path(rel);
+  return normal && *normal == rel;
+}
+
+Outcome<Done> ensure_inside_game_dir(const fs::path& game_dir, std::string_view rel) {
+  const auto game = canonical_form(game_dir);
+  if (!game) return fail(install_error(kBadGameDir));
+  fs::path ancestor = game_dir / fs::path(std::string(rel));
+  struct stat st {};
+  while (::stat(ancestor.c_str(), &st) != 0) {
+    if (!ancestor.has_relative_path() || ancestor.parent_path() == ancestor) {
+      return fail(install_error(kBadInstallPath));
+    }
+    ancestor = ancestor.parent_path();
+  }
+  const auto resolved = canonical_form(ancestor);
+  if (!resolved) return fail(install_error(kBadInstallPath));
+  if (!starts_with(*resolved, *game)) return fail(install_error(kLeavesGameDir));
+  return Done{};
+}
+
+Outcome<Done> check_game_dir_allowed(const fs::path& game_dir, const AppPaths& paths) {
+  const auto game = canonical_form(game_dir);
+  if (!game) return fail(install_error(kBadGameDir));
+  if (*game == game->root_path()) return fail(install_error(kDriveRoot));
+  for (const fs::path& folder : paths.game_dir_rules.exact) {
+    if (const auto refused = canonical_form(folder); refused && *refused == *game) {
+      return fail(install_error(kSystemFolder));
+    }
+  }
+  std::vector<fs::path> trees = paths.game_dir_rules.trees;
+  // Packs written into our own folders would be deleted, listed or installed from by ourselves.
+  if (!paths.data_dir.empty()) trees.push_back(paths.data_dir);
+  for (const fs::path& folder : trees) {
+    if (const auto refused = canonical_form(folder); refused && starts_with(*game, *refused)) {
+      return fail(install_error(kSystemFolder));
+    }
+  }
+  return Done{};
+}
+
+}  // namespace mavlet

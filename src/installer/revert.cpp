@@ -1,0 +1,160 @@
+#include "installer/revert.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+#include "installer/blocking_job.hpp"
+#include "installer/folder_io.hpp"
+#include "installer/install_job.hpp"
+#include "installer/install_paths.hpp"
+#include "installer/install_record.hpp"
+#include "installer/journal.hpp"
+#include "installer/path_safety.hpp"
+#include "installer/product_lock.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNotInstalled = "این محصول نصب نشده است.";
+constexpr std::string_view kRecordInvalid = "رکورد نصب معتبر نیست.";
+
+bool is_folder(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The game folder of a record, opened when first needed. A folder that was moved away is made
+// again where the record says, so that the originals can go back there.
+class RecordedGame {
+ public:
+  RecordedGame(const fs::path& path, const AppPaths& paths) : path_(path), paths_(paths) {}
+
+  // Null when the folder is missing and `create` is false.
+  Outcome<OpenFolder*> get(bool create) {
+    if (folder_) return &*folder_;
+    if (!is_folder(path_)) {
+      if (!create) return static_cast<OpenFolder*>(nullptr);
+      std::error_code error;
+      fs::create_directories(path_, error);
+      if (error) return fail(AppError::io(error));
+      if (auto allowed = check_game_dir_allowed(path_, paths_); !allowed) {
+        return fail(std::move(allowed).error());
+      }
+    }
+    auto opened = open_folder(path_);
+    if (!opened) return fail(AppError::io_errno(opened.error()));
+    folder_ = std::move(opened).value();
+    return &*folder_;
+  }
+
+ private:
+  fs::path path_;
+  const AppPaths& paths_;
+  std::optional<OpenFolder> folder_;
+};
+
+}  // namespace
+
+Outcome<Done> revert_install(Services& services, const std::string& product_id) {
+  auto data = installs_app_data_dir(services.paths);
+  if (!data) return fail(std::move(data).error());
+  if (auto ok = check_folder_name("product id", product_id); !ok) return ok;
+
+  auto lock = try_lock_product(lock_file(*data, product_id));
+  if (!lock) {
+    if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
+    return fail(AppError::io_errno(lock.error()));
+  }
+  if (auto recovered = recover_product(*data, product_id); !recovered) return recovered;
+
+  const fs::path record_path = record_file(*data, product_id);
+  auto text = read_small_file(record_path, kRecordCap);
+  if (!text) return fail(AppError::install(std::string(kNotInstalled)));
+  auto parsed = parse_install_record(*text);
+  if (!parsed) return fail(AppError::install(std::string(kRecordInvalid)));
+  const InstallRecord& record = *parsed;
+  // A record that names a system or profile folder is not followed into it.
+  if (is_folder(record.gameDir) && !check_game_dir_allowed(record.gameDir, services.paths)) {
+    return fail(AppError::install(std::string(kRecordInvalid)));
+  }
+
+  const fs::path backup_path = backup_folder(*data, product_id, record.version);
+  auto backups = open_folder(backup_path);
+  const std::set<std::string> backed_up(record.backedUp.begin(), record.backedUp.end());
+  RecordedGame game(record.gameDir, services.paths);
+  const std::uint64_t count = record.files.size();
+  for (std::size_t n = 0; n < record.files.size(); ++n) {
+    const std::string& file = record.files[n];
+    emit_install_progress(services.events,
+                          {product_id, record.version, "reverting", n, count, std::nullopt});
+    if (!backed_up.contains(file)) {
+      auto folder = game.get(false);
+      if (folder && *folder) (void)remove_file(**folder, file);
+      continue;
+    }
+    if (!backups) continue;
+    auto original = open_regular_file(*backups, file, /*follow_final_link=*/false);
+    if (!original) continue;  // the backup is gone: the file stays as the install left it
+    auto folder = game.get(true);
+    if (!folder) return fail(std::move(folder).error());
+    struct stat st {};
+    const mode_t mode = ::fstat(original->get(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    auto restored = replace_file(**folder, file, mode,
+                                 [&](int out) { return copy_file_data(original->get(), out); });
+    if (!restored) return restored;
+  }
+
+  std::error_code ignored;
+  fs::remove_all(backup_path, ignored);
+  if (::unlink(record_path.c_str()) != 0) return fail(AppError::io_errno(errno));
+  emit_install_progress(services.events,
+                        {product_id, record.version, "reverted", count, count, std::nullopt});
+  return Done{};
+}
+
+CommandReply install_revert(CommandCall& call) {
+  auto product_id = call.args.text("productId");
+  if (!product_id) return product_id.error();
+  auto job = run_blocking_job<Done>(call.services.tasks, "revert",
+                                    [&] { return revert_install(call.services, *product_id); });
+  if (job.lost) return job.outcome.error();
+  if (!job.outcome) {
+    emit_install_progress(call.services.events,
+                          {*product_id, "", "error", 0, 0, job.outcome.error().to_event_text()});
+    return job.outcome.error();
+  }
+  return CommandReply::success("null");
+}
+
+CommandReply installs_list(CommandCall& call) {
+  auto data = installs_app_data_dir(call.services.paths);
+  if (!data) return data.error();
+  const AppPaths& paths = call.services.paths;
+  auto job = run_blocking_job<std::string>(call.services.tasks, "installs list", [&] {
+    recover_unfinished_installs(paths);
+    std::string list = "[";
+    std::error_code error;
+    for (fs::directory_iterator it(installs_folder(*data), error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->path().extension() != ".json") continue;  // ".json" alone has no extension
+      auto text = read_small_file(it->path(), kRecordCap);
+      if (!text) continue;
+      auto record = parse_install_record(*text);
+      if (!record) continue;
+      if (list.size() > 1) list += ',';
+      list += write_record_json(*record);
+    }
+    list += ']';
+    return Outcome<std::string>(std::move(list));
+  });
+  if (!job.outcome) return job.outcome.error();
+  return CommandReply::success(std::move(job.outcome).value());
+}
+
+}  // namespace mavlet
