@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kAlreadyInstalled = "این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید.";
 // With its three zero-width non-joiners: 190 bytes.
 constexpr std::string_view kVariantChanged =
-    "پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده مطابقت ندارد. دانلود را لغو کنید و دوباره با "
-    "همین "
-    "پوشه شروع کنید.";
+    "پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده مطابقت "
+    "ندارد. "
+    "دانلود را لغو کنید و دوباره با همین پوشه شروع کنید.";
 constexpr std::string_view kPackMissing = "فایل پک دانلود نشده است.";
 
 // release.json lists the check files; far beyond this it is no description of ours.

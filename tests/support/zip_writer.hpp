@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mavlet::test {
 
 struct ZipEntry {
+  ZipEntry(std::string entry_name, std::string entry_data, bool deflated = true)
+      : name(std::move(entry_name)), data(std::move(entry_data)), deflate(deflated) {}
+
   std::string name;
   std::string data;
   bool deflate = true;

@@ -1,0 +1,520 @@
+#include "installer/install_job.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <thread>
+
+#include "installer/product_lock.hpp"
+#include "support/install_fixture.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FolderPicture;
+using test::InstallFixture;
+using test::simple_pack;
+using test::ZipEntry;
+
+const FolderPicture kOriginal = {{"Data", "folder"},
+                                 {"Data/Text", "folder"},
+                                 {"Data/Text/ui.txt", "file original ui"},
+                                 {"game.exe", "file program"},
+                                 {"readme.txt", "file readme"}};
+
+FolderPicture with(FolderPicture picture, const FolderPicture& changes) {
+  for (const auto& [path, entry] : changes) picture[path] = entry;
+  return picture;
+}
+
+std::string localised(const std::string& source) {
+  return "file " + test::content_of(source);
+}
+
+std::string err(const std::string& display) {
+  return "err " + nlohmann::json(display).dump();
+}
+
+// "{component} | {files} | {backedUp}", or none without a record.
+std::optional<std::string> record_summary(const fs::path& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  auto record = decode_json_text<InstallRecord>(test::read_text(path));
+  if (!record) return "unreadable: " + record.error().text();
+  auto join = [](const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& text : texts) out += (out.empty() ? "" : ",") + text;
+    return out;
+  };
+  return record->component.value_or("null") + " | " + join(record->files) + " | " +
+         join(record->backedUp);
+}
+
+const std::string kVariantChanged =
+    "install error: پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده مطابقت ندارد. دانلود را لغو کنید "
+    "و "
+    "دوباره با همین پوشه شروع کنید.";
+
+CheckFile check(const std::string& path, const std::string& content,
+                std::optional<std::string> component = std::nullopt) {
+  return {path, test::md5_hex(content), std::move(component)};
+}
+
+struct InstallScenario {
+  std::string name;
+  std::function<void(InstallFixture&)> setup;
+  std::vector<std::string> events;
+  std::string answer;
+  FolderPicture game;
+  FolderPicture backups;
+  std::optional<std::string> record;
+};
+
+const std::vector<std::pair<std::string, std::string>> kTwoFiles = {
+    {"text/ui.txt", "Data/Text/ui.txt"}, {"fonts/fa.ttf", "Fonts/fa.ttf"}};
+const FolderPicture kTwoFilesInstalled =
+    with(kOriginal, {{"Data/Text/ui.txt", localised("text/ui.txt")},
+                     {"Fonts", "folder"},
+                     {"Fonts/fa.ttf", localised("fonts/fa.ttf")}});
+const FolderPicture kUiBackedUp = {
+    {"Data", "folder"}, {"Data/Text", "folder"}, {"Data/Text/ui.txt", "file original ui"}};
+
+std::vector<InstallScenario> scenarios() {
+  return {
+      {"base pack without release.json",
+       [](InstallFixture& f) { f.write_pack("pack.mpk", simple_pack(kTwoFiles)); },
+       {"verifying 0/0", "backing_up 0/2", "installing 0/2", "installing 1/2", "done 2/2"},
+       "ok null",
+       kTwoFilesInstalled,
+       kUiBackedUp,
+       "null | Data/Text/ui.txt,Fonts/fa.ttf | Data/Text/ui.txt"},
+      {"release.json that does not parse: no detection, base pack only",
+       [](InstallFixture& f) {
+         test::write_text(f.download() / "release.json", "{\"productId\":");
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+       },
+       {"verifying 0/0", "backing_up 0/2", "installing 0/2", "installing 1/2", "done 2/2"},
+       "ok null",
+       kTwoFilesInstalled,
+       kUiBackedUp,
+       "null | Data/Text/ui.txt,Fonts/fa.ttf | Data/Text/ui.txt"},
+      {"detected component: base items first, then the component's",
+       [](InstallFixture& f) {
+         f.write_release("steam",
+                         {check("game.exe", "program"), check("readme.txt", "readme", "steam"),
+                          check("readme.txt", "other", "gog")});
+         f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"}}));
+         f.write_pack("pack.steam.mpk", simple_pack({{"steam/x.txt", "x.txt"}}));
+       },
+       {"verifying 0/0", "backing_up 0/2", "installing 0/2", "installing 1/2", "done 2/2"},
+       "ok null",
+       with(kOriginal,
+            {{"Data/Text/ui.txt", localised("text/ui.txt")}, {"x.txt", localised("steam/x.txt")}}),
+       kUiBackedUp,
+       "steam | Data/Text/ui.txt,x.txt | Data/Text/ui.txt"},
+      {"the empty component names the base pack, installed once",
+       [](InstallFixture& f) {
+         f.write_release("", {check("readme.txt", "readme", "")});
+         f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"}}));
+       },
+       {"verifying 0/0", "backing_up 0/1", "installing 0/1", "done 1/1"},
+       "ok null",
+       with(kOriginal, {{"Data/Text/ui.txt", localised("text/ui.txt")}}),
+       kUiBackedUp,
+       " | Data/Text/ui.txt | Data/Text/ui.txt"},
+      {"a release of component packs only installs the component pack",
+       [](InstallFixture& f) {
+         f.write_release("gog", {check("readme.txt", "readme", "gog")});
+         f.write_pack("pack.gog.mpk", simple_pack({{"gog/x.txt", "x.txt"}}));
+       },
+       {"verifying 0/0", "backing_up 0/1", "installing 0/1", "done 1/1"},
+       "ok null",
+       with(kOriginal, {{"x.txt", localised("gog/x.txt")}}),
+       {},
+       "gog | x.txt | "},
+      {"the base pack is required once a trace of it exists",
+       [](InstallFixture& f) {
+         f.write_release("gog", {check("readme.txt", "readme", "gog")});
+         test::write_text(f.download() / "pack.mpk.part", "half");
+         f.write_pack("pack.gog.mpk", simple_pack({{"gog/x.txt", "x.txt"}}));
+       },
+       {"verifying 0/0", "error 0/0 install error: فایل پک دانلود نشده است."},
+       err("install error: فایل پک دانلود نشده است."),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"folder holds another variant than the download",
+       [](InstallFixture& f) {
+         f.write_release("steam", {check("readme.txt", "other", "steam"),
+                                   check("readme.txt", "readme", "gog")});
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+       },
+       {"error 0/0 " + kVariantChanged},
+       err(kVariantChanged),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"download without a variant, folder detected as one",
+       [](InstallFixture& f) {
+         f.write_release(std::nullopt, {check("readme.txt", "readme", "gog")});
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+       },
+       {"error 0/0 " + kVariantChanged},
+       err(kVariantChanged),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"detection error is returned unchanged",
+       [](InstallFixture& f) {
+         f.write_release(std::nullopt, {check("../x", "readme")});
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+       },
+       {"error 0/0 install error: unsafe path in pack: ../x"},
+       err("install error: unsafe path in pack: ../x"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"component of release.json that cannot be a file name",
+       [](InstallFixture& f) {
+         f.write_release("a/b", {});
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+       },
+       {"error 0/0 install error: component is not usable in a file name: a/b"},
+       err("install error: component is not usable in a file name: a/b"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"pack missing",
+       [](InstallFixture&) {},
+       {"verifying 0/0", "error 0/0 install error: فایل پک دانلود نشده است."},
+       err("install error: فایل پک دانلود نشده است."),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"pack description missing",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         fs::remove(f.download() / "pack.mpk.json");
+       },
+       {"verifying 0/0", "error 0/0 integrity error: pack sidecar is missing or corrupt"},
+       err("integrity error: pack sidecar is missing or corrupt"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"pack description without sha256",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         test::write_text(f.download() / "pack.mpk.json", R"({"sizeBytes":1})");
+       },
+       {"verifying 0/0", "error 0/0 integrity error: pack sidecar is missing or corrupt"},
+       err("integrity error: pack sidecar is missing or corrupt"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"pack checksum differs",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", test::zip_bytes(simple_pack(kTwoFiles)), std::string(64, '0'));
+       },
+       {"verifying 0/0",
+        "error 0/0 integrity error: pack checksum mismatch — re-download the pack"},
+       err("integrity error: pack checksum mismatch — re-download the pack"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"pack checksum in upper case is accepted",
+       [](InstallFixture& f) {
+         const std::string bytes = test::zip_bytes(simple_pack({kTwoFiles[1]}));
+         std::string upper = test::sha256_hex(bytes);
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         f.write_pack("pack.mpk", bytes, upper);
+       },
+       {"verifying 0/0", "backing_up 0/1", "installing 0/1", "done 1/1"},
+       "ok null",
+       with(kOriginal, {{"Fonts", "folder"}, {"Fonts/fa.ttf", localised("fonts/fa.ttf")}}),
+       {},
+       "null | Fonts/fa.ttf | "},
+      {"pack that is no archive",
+       [](InstallFixture& f) { f.write_pack("pack.mpk", std::string("not a zip")); },
+       {"verifying 0/0", "error 0/0 install error: bad pack archive: Not a zip archive"},
+       err("install error: bad pack archive: Not a zip archive"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"pack without install.ini",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", std::vector<ZipEntry>{{"a.txt", "a"}});
+       },
+       {"verifying 0/0", "error 0/0 install error: pack has no install.ini"},
+       err("install error: pack has no install.ini"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"install.ini without entries",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", std::vector<ZipEntry>{{"install.ini", "[Other]\n"}});
+       },
+       {"verifying 0/0", "error 0/0 install error: install.ini has no [Files] entries"},
+       err("install error: install.ini has no [Files] entries"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"install.ini that is no UTF-8",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", std::vector<ZipEntry>{{"install.ini", "[Files]\n\xff\n"}});
+       },
+       {"verifying 0/0", "error 0/0 io error: install.ini is not valid UTF-8"},
+       err("io error: install.ini is not valid UTF-8"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"a source with a dot segment is looked up as written",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", std::vector<ZipEntry>{
+                                      {"install.ini", "[Files]\nSource: ./a.txt; Dest: a.txt\n"},
+                                      {"a.txt", "a"}});
+       },
+       {"verifying 0/0",
+        "error 0/0 install error: install.ini references a file missing from the pack: ./a.txt"},
+       err("install error: install.ini references a file missing from the pack: ./a.txt"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"a source differing in case is missing",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", std::vector<ZipEntry>{
+                                      {"install.ini", test::install_ini({{"A.txt", "a.txt"}})},
+                                      {"a.txt", "a"}});
+       },
+       {"verifying 0/0",
+        "error 0/0 install error: install.ini references a file missing from the pack: A.txt"},
+       err("install error: install.ini references a file missing from the pack: A.txt"),
+       kOriginal,
+       {},
+       std::nullopt},
+      {"two items with one destination: backed up twice, the later one wins",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack({{"a/readme.txt", "readme.txt"},
+                                               {"b/readme.txt", "readme.txt"}}));
+       },
+       {"verifying 0/0", "backing_up 0/2", "installing 0/2", "installing 1/2", "done 2/2"},
+       "ok null",
+       with(kOriginal, {{"readme.txt", localised("b/readme.txt")}}),
+       {{"readme.txt", "file readme"}},
+       "null | readme.txt,readme.txt | readme.txt,readme.txt"},
+      {"a destination that exists in another letter case is that file",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack({{"ui.txt", "DATA/text/UI.TXT"},
+                                               {"new.txt", "data/TEXT/New.txt"},
+                                               {"new2.txt", "data/text/NEW.TXT"}}));
+       },
+       {"verifying 0/0", "backing_up 0/3", "installing 0/3", "installing 1/3", "installing 2/3",
+        "done 3/3"},
+       "ok null",
+       with(kOriginal, {{"Data/Text/ui.txt", localised("ui.txt")},
+                        {"Data/Text/New.txt", localised("new2.txt")}}),
+       kUiBackedUp,
+       "null | Data/Text/ui.txt,Data/Text/New.txt,Data/Text/New.txt | Data/Text/ui.txt"},
+      {"a destination that is a folder fails its backup before any game file changes",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk",
+                      simple_pack({{"text/ui.txt", "Data/Text/ui.txt"}, {"data.txt", "Data"}}));
+       },
+       {"verifying 0/0", "backing_up 0/2", "error 0/0 io error: Is a directory (os error 21)"},
+       err("io error: Is a directory (os error 21)"),
+       kOriginal,
+       kUiBackedUp,
+       std::nullopt},
+      {"a failed extraction is rolled back",
+       [](InstallFixture& f) {
+         auto entries = simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                     {"fonts/fa.ttf", "Fonts/fa.ttf"},
+                                     {"bad.txt", "readme.txt"}});
+         entries[3].crc = 7;
+         f.write_pack("pack.mpk", entries);
+       },
+       {"verifying 0/0", "backing_up 0/3", "installing 0/3", "installing 1/3", "installing 2/3",
+        "error 0/0 io error: read bad.txt: CRC error"},
+       err("io error: read bad.txt: CRC error"),
+       with(kOriginal, {{"Fonts", "folder"}}),
+       {{"Data", "folder"},
+        {"Data/Text", "folder"},
+        {"Data/Text/ui.txt", "file original ui"},
+        {"readme.txt", "file readme"}},
+       std::nullopt},
+      {"a record that cannot be written is rolled back",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         test::write_text(f.data / "installs", "a file where the folder belongs");
+       },
+       {"verifying 0/0", "backing_up 0/2", "installing 0/2", "installing 1/2",
+        "error 0/0 io error: Not a directory (os error 20)"},
+       err("io error: Not a directory (os error 20)"),
+       with(kOriginal, {{"Fonts", "folder"}}),
+       kUiBackedUp,
+       std::nullopt},
+      {"already installed",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         test::write_text(f.record_path(), "anything");
+       },
+       {"error 0/0 install error: این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید."},
+       err("install error: این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید."),
+       kOriginal,
+       {},
+       "unreadable: "},
+      {"a folder in place of the record counts as a record",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         fs::create_directories(f.record_path());
+       },
+       {"error 0/0 install error: این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید."},
+       err("install error: این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید."),
+       kOriginal,
+       {},
+       "unreadable: "},
+      {"game folder missing",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         fs::remove_all(f.game);
+       },
+       {"error 0/0 install error: مسیر پوشهی بازی معتبر نیست."},
+       err("install error: مسیر پوشهی بازی معتبر نیست."),
+       {},
+       {},
+       std::nullopt},
+      {"game folder inside the application's own folder",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         fs::rename(f.game, f.data / "game");
+         fs::create_directory_symlink(f.data / "game", f.game);
+       },
+       {"error 0/0 install error: این پوشه یک مسیر سیستمی است و برای نصب مجاز نیست. پوشهی نصب "
+        "بازی را انتخاب کنید."},
+       err("install error: این پوشه یک مسیر سیستمی است و برای نصب مجاز نیست. پوشهی نصب بازی را "
+           "انتخاب کنید."),
+       {},
+       {},
+       std::nullopt},
+  };
+}
+
+TEST(InstallJobTest, Scenarios) {
+  for (const InstallScenario& s : scenarios()) {
+    SCOPED_TRACE(s.name);
+    InstallFixture f;
+    f.make_game();
+    s.setup(f);
+    const FolderPicture outside = test::picture_of(f.outside);
+    EXPECT_EQ(f.install(), s.answer);
+    EXPECT_EQ(f.events(), s.events);
+    if (fs::is_symlink(f.game)) {
+      EXPECT_EQ(test::picture_of(f.data / "game", false), kOriginal);
+    } else {
+      EXPECT_EQ(test::picture_of(f.game, false), s.game);
+    }
+    EXPECT_EQ(test::picture_of(f.backups(), false), s.backups);
+    const auto record = record_summary(f.record_path());
+    if (s.record && s.record->starts_with("unreadable: ")) {
+      ASSERT_TRUE(record.has_value());
+      EXPECT_TRUE(record->starts_with(*s.record)) << *record;
+    } else {
+      EXPECT_EQ(record, s.record);
+    }
+    EXPECT_EQ(test::picture_of(f.outside), outside);
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+  }
+}
+
+TEST(InstallJobTest, RefusedIdsTouchNothing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"..", "1.0"}, {"a/b", "1.0"}, {"", "1.0"}, {"p", "."}, {"p", "x\\y"}, {"p", "c:"}};
+  for (const auto& [product, version] : cases) {
+    SCOPED_TRACE(product + " " + version);
+    InstallFixture f;
+    f.make_game();
+    f.product = product;
+    const std::string answer = f.install(version);
+    EXPECT_TRUE(answer.starts_with("err \"install error: ")) << answer;
+    EXPECT_TRUE(answer.find("is not a usable folder name") != std::string::npos) << answer;
+    EXPECT_EQ(test::picture_of(f.data), FolderPicture{});
+  }
+}
+
+TEST(InstallJobTest, RecordFileForm) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+  ASSERT_EQ(f.install(), "ok null");
+  const std::string text = test::read_text(f.record_path());
+  auto record = decode_json_text<InstallRecord>(text);
+  ASSERT_TRUE(record.ok());
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  EXPECT_LE(now - record->installedAtUnix, 60);
+  const std::string expected =
+      "{\n  \"productId\": \"demo\",\n  \"version\": \"1.0\",\n"
+      "  \"component\": null,\n  \"gameDir\": " +
+      nlohmann::json(f.game.string()).dump() +
+      ",\n  \"files\": [\n    \"Data/Text/ui.txt\",\n    \"Fonts/fa.ttf\"\n"
+      "  ],\n  \"backedUp\": [\n    \"Data/Text/ui.txt\"\n  ],\n"
+      "  \"installedAtUnix\": " +
+      std::to_string(record->installedAtUnix) + "\n}";
+  EXPECT_EQ(text, expected);
+}
+
+TEST(InstallJobTest, ReplacedFilesKeepTheirModes) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack({{"bin/game.exe", "game.exe"}, {"new.txt", "new.txt"}}));
+  ::umask(022);
+  ASSERT_EQ(f.install(), "ok null");
+  EXPECT_EQ(fs::status(f.game / "game.exe").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(f.game / "new.txt").permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::status(f.backups() / "game.exe").permissions(), fs::perms(0755));
+}
+
+TEST(InstallJobTest, SecondInstallRightAfterDone) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+  ASSERT_EQ(f.install(), "ok null");
+  const FolderPicture installed = test::picture_of(f.game);
+  const FolderPicture backups = test::picture_of(f.backups());
+  EXPECT_EQ(f.install(), err("install error: این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید."));
+  EXPECT_EQ(f.events().back(),
+            "error 0/0 install error: این محصول قبلاً نصب شده است — ابتدا بازگردانی کنید.");
+  EXPECT_EQ(test::picture_of(f.game), installed);
+  EXPECT_EQ(test::picture_of(f.backups()), backups);
+}
+
+TEST(InstallJobTest, AJobOfTheSameProductFailsFast) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+  // Another job (of this process or another) holds the product.
+  auto held = try_lock_product(f.data / "jobs" / "demo.lock");
+  ASSERT_TRUE(held.ok());
+  const std::string busy =
+      err("install error: نصب یا بازگردانی این محصول هنوز در جریان است؛ تا پایان آن صبر کنید.");
+  EXPECT_EQ(f.install(), busy);
+  EXPECT_EQ(f.revert(), busy);
+  EXPECT_EQ(test::picture_of(f.game, false), kOriginal);
+  held = fail(0);  // released
+  EXPECT_EQ(f.install(), "ok null");
+}
+
+TEST(InstallJobTest, ProgressPayloadShape) {
+  test::RecordingEvents events;
+  emit_install_progress(events, {"p", "1.0", "installing", 1, 2, std::nullopt});
+  emit_install_progress(events, {"p", "", "error", 0, 0, std::string("install error: x")});
+  EXPECT_EQ(
+      events.seen(),
+      (std::vector<std::string>{
+          R"(install://progress {"productId":"p","version":"1.0","state":"installing","processedFiles":1,"totalFiles":2,"error":null})",
+          R"(install://progress {"productId":"p","version":"","state":"error","processedFiles":0,"totalFiles":0,"error":"install error: x"})"}));
+}
+
+}  // namespace
+}  // namespace mavlet
