@@ -52,7 +52,8 @@ std::optional<std::string> record_summary(const fs::path& path) {
 }
 
 const std::string kVariantChanged =
-    "install error: پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده مطابقت ندارد. دانلود را لغو کنید "
+    "install error: پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده مطابقت ندارد. دانلود را لغو "
+    "کنید "
     "و "
     "دوباره با همین پوشه شروع کنید.";
 
@@ -514,6 +515,144 @@ TEST(InstallJobTest, ProgressPayloadShape) {
       (std::vector<std::string>{
           R"(install://progress {"productId":"p","version":"1.0","state":"installing","processedFiles":1,"totalFiles":2,"error":null})",
           R"(install://progress {"productId":"p","version":"","state":"error","processedFiles":0,"totalFiles":0,"error":"install error: x"})"}));
+}
+
+}  // namespace
+}  // namespace mavlet
+
+namespace mavlet {
+namespace {
+
+struct HostilePack {
+  std::string name;
+  std::function<void(InstallFixture&)> setup;
+  std::vector<ZipEntry> pack;
+  std::string answer;  // the start of the answer
+};
+
+std::vector<ZipEntry> pack_of(std::string ini, std::vector<ZipEntry> entries) {
+  entries.insert(entries.begin(), ZipEntry("install.ini", std::move(ini)));
+  return entries;
+}
+
+ZipEntry with_fault(ZipEntry entry, const std::function<void(ZipEntry&)>& fault) {
+  fault(entry);
+  return entry;
+}
+
+std::vector<HostilePack> hostile_packs() {
+  auto none = [](InstallFixture&) {};
+  const std::string first = "[Files]\nSource: a.txt; Dest: Data/Text/ui.txt\n";
+  return {
+      {"destination climbing out", none, simple_pack({{"a.txt", "../outside/keep.txt"}}),
+       "err \"install error: unsafe path in pack: ../outside/keep.txt"},
+      {"destination climbing out with backslashes", none,
+       simple_pack({{"a.txt", "Data\\..\\..\\outside\\x"}}),
+       "err \"install error: unsafe path in pack: Data/../../outside/x"},
+      {"absolute destination", none, simple_pack({{"a.txt", "/etc/x"}}),
+       "err \"install error: unsafe path in pack: /etc/x"},
+      {"drive letter", none, simple_pack({{"a.txt", "C:\\Windows\\x"}}),
+       "err \"install error: unsafe path in pack: C:/Windows/x"},
+      {"destdir of the root alone", none,
+       pack_of("[Files]\nSource: a.txt; DestDir: /\n", {{"a.txt", "a"}}),
+       "err \"install error: unsafe path in pack: /a.txt"},
+      {"empty destination", none, pack_of("[Files]\nSource: a.txt; Dest:\n", {{"a.txt", "a"}}),
+       "err \"install error: unsafe path in pack: \""},
+      {"source climbing out", none, pack_of("[Files]\nSource: ../a.txt; Dest: a.txt\n", {}),
+       "err \"install error: unsafe path in pack: ../a.txt"},
+      {"a folder link leading out",
+       [](InstallFixture& f) { fs::create_directory_symlink(f.outside, f.game / "linked"); },
+       simple_pack({{"a.txt", "Data/Text/ui.txt"}, {"b.txt", "linked/keep.txt"}}),
+       "err \"install error: مسیر نصب از پوشهی بازی خارج میشود؛ نصب متوقف شد."},
+      {"a folder link leading out to a folder not made yet",
+       [](InstallFixture& f) {
+         fs::create_directory_symlink("../outside/new", f.game / "dangling");
+       },
+       simple_pack({{"a.txt", "Data/Text/ui.txt"}, {"b.txt", "dangling/x.txt"}}),
+       "err \"install error: مسیر نصب از پوشهی بازی خارج میشود؛ نصب متوقف شد."},
+      {"a file link leading out",
+       [](InstallFixture& f) { fs::create_symlink(f.outside / "keep.txt", f.game / "evil.txt"); },
+       simple_pack({{"a.txt", "Data/Text/ui.txt"}, {"b.txt", "evil.txt"}}),
+       "err \"install error: مسیر نصب از پوشهی بازی خارج میشود؛ نصب متوقف شد."},
+      {"a dangling link inside the folder",
+       [](InstallFixture& f) { fs::create_symlink("../outside/made.txt", f.game / "made.txt"); },
+       simple_pack({{"a.txt", "Data/Text/ui.txt"}, {"b.txt", "made.txt"}}),
+       "err \"install error: install destination is a symbolic link: made.txt"},
+      {"a link that stays inside is still no destination",
+       [](InstallFixture& f) { fs::create_symlink("readme.txt", f.game / "alias.txt"); },
+       simple_pack({{"a.txt", "alias.txt"}}),
+       "err \"install error: install destination is a symbolic link: alias.txt"},
+      {"missing source", none, pack_of(first, {}),
+       "err \"install error: install.ini references a file missing from the pack: a.txt"},
+      {"bad CRC of a stored entry", none,
+       pack_of(
+           first + "Source: b.txt; Dest: new.txt\n",
+           {{"a.txt", "a"}, with_fault({"b.txt", "bbbb", false}, [](ZipEntry& e) { e.crc = 1; })}),
+       "err \"io error: read b.txt: CRC error"},
+      {"truncated archive",
+       none,
+       {},  // replaced below by cut bytes
+       "err \"install error: bad pack archive: "},
+      {"encrypted entry", none,
+       pack_of(first + "Source: secret.txt; Dest: new.txt\n",
+               {{"a.txt", "a"},
+                with_fault({"secret.txt", "s"}, [](ZipEntry& e) { e.encrypted = true; })}),
+       "err \"install error: read secret.txt: No password provided"},
+      {"an entry that inflates past its size", none,
+       pack_of(
+           first + "Source: big.txt; Dest: new.txt\n",
+           {{"a.txt", "a"},
+            with_fault({"big.txt", std::string(100000, 'z')}, [](ZipEntry& e) { e.size = 10; })}),
+       "err \"io error: read big.txt: entry holds more than its declared size"},
+      {"an entry shorter than it says", none,
+       pack_of(
+           first + "Source: short.txt; Dest: new.txt\n",
+           {{"a.txt", "a"},
+            with_fault({"short.txt", std::string(10, 'z')}, [](ZipEntry& e) { e.size = 100000; })}),
+       "err \"io error: read short.txt: entry is shorter than its declared size"},
+      {"an entry name given twice", none, pack_of(first, {{"a.txt", "a"}, {"a.txt", "evil"}}),
+       "err \"install error: bad pack archive: an entry name occurs twice"},
+      {"an install.ini beyond its cap",
+       none,
+       {{"install.ini", first + std::string(1024 * 1024, '#')}, {"a.txt", "a"}},
+       "err \"install error: install.ini is larger than 1 MiB"},
+  };
+}
+
+// The game folder is as it was, but for folders a rolled-back install made and left empty.
+void expect_unchanged(const FolderPicture& before, const FolderPicture& after) {
+  for (const auto& [path, entry] : after) {
+    const auto old = before.find(path);
+    if (old == before.end()) {
+      EXPECT_EQ(entry, "folder") << path;
+    } else {
+      EXPECT_EQ(entry, old->second) << path;
+    }
+  }
+  for (const auto& [path, entry] : before) EXPECT_TRUE(after.contains(path)) << path;
+}
+
+TEST(InstallJobTest, HostilePacksChangeNothing) {
+  for (const HostilePack& h : hostile_packs()) {
+    SCOPED_TRACE(h.name);
+    InstallFixture f;
+    f.make_game();
+    h.setup(f);
+    if (h.pack.empty()) {
+      const std::string whole = test::zip_bytes(simple_pack(kTwoFiles));
+      f.write_pack("pack.mpk", whole.substr(0, whole.size() - 30));
+    } else {
+      f.write_pack("pack.mpk", h.pack);
+    }
+    const FolderPicture game = test::picture_of(f.game);
+    const FolderPicture outside = test::picture_of(f.outside);
+    const std::string answer = f.install();
+    EXPECT_TRUE(answer.starts_with(h.answer)) << answer;
+    expect_unchanged(game, test::picture_of(f.game));
+    EXPECT_EQ(test::picture_of(f.outside), outside);
+    EXPECT_FALSE(fs::exists(f.record_path()));
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+  }
 }
 
 }  // namespace
