@@ -1,0 +1,335 @@
+#include "installer/revert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "installer/install_record.hpp"
+#include "support/install_fixture.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FolderPicture;
+using test::InstallFixture;
+using test::simple_pack;
+
+std::string err(const std::string& display) {
+  return "err " + nlohmann::json(display).dump();
+}
+
+const std::string kNotInstalled = "install error: این محصول نصب نشده است.";
+const std::string kInvalid = "install error: رکورد نصب معتبر نیست.";
+
+InstallRecord record_for(const InstallFixture& f, std::vector<std::string> files,
+                         std::vector<std::string> backed_up) {
+  return {f.product, "1.0", std::nullopt, f.game.string(), std::move(files), std::move(backed_up),
+          1700000000};
+}
+
+void write_record(const InstallFixture& f, const InstallRecord& record) {
+  test::write_text(f.record_path(), write_pretty_json(record));
+}
+
+TEST(RevertTest, WholeRoadLeavesTheGameAsItWas) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                        {"bin/game.exe", "game.exe"},
+                                        {"fonts/fa.ttf", "Fonts/fa.ttf"}}));
+  const FolderPicture original = test::picture_of(f.game);
+  ASSERT_EQ(f.list(), "ok []");
+  ASSERT_EQ(f.install(), "ok null");
+  const std::string listed = f.list();
+  EXPECT_TRUE(listed.starts_with(R"(ok [{"productId":"demo","version":"1.0","component":null,)"))
+      << listed;
+  EXPECT_NE(test::picture_of(f.game), original);
+  ASSERT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(f.list(), "ok []");
+  // Folders the install made stay; everything else is byte for byte the original.
+  FolderPicture reverted = test::picture_of(f.game);
+  EXPECT_EQ(reverted.at("Fonts"), "folder");
+  reverted.erase("Fonts");
+  EXPECT_EQ(reverted, original);
+  EXPECT_FALSE(fs::exists(f.backups()));
+  EXPECT_TRUE(fs::exists(f.backups().parent_path()));
+  EXPECT_FALSE(fs::exists(f.record_path()));
+  const std::vector<std::string> events = f.events();
+  const std::vector<std::string> revert_events(events.end() - 4, events.end());
+  EXPECT_EQ(revert_events, (std::vector<std::string>{"reverting 0/3", "reverting 1/3",
+                                                     "reverting 2/3", "reverted 3/3"}));
+  // A new install starts from the checks again.
+  EXPECT_EQ(f.install(), "ok null");
+}
+
+struct RevertCase {
+  std::string name;
+  std::function<void(InstallFixture&)> setup;
+  std::string answer;
+  std::vector<std::string> events;
+  FolderPicture game;  // afterwards, without modes
+  bool record_stays;
+};
+
+std::vector<RevertCase> revert_cases() {
+  return {
+      {"no record",
+       [](InstallFixture&) {},
+       err(kNotInstalled),
+       {"error 0/0 " + kNotInstalled},
+       {{"keep.txt", "file game"}},
+       false},
+      {"record that is no JSON",
+       [](InstallFixture& f) { test::write_text(f.record_path(), "{"); },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record without files",
+       [](InstallFixture& f) {
+         test::write_text(f.record_path(),
+                          R"({"productId":"demo","version":"1.0","gameDir":"/g","backedUp":[],)"
+                          R"("installedAtUnix":0})");
+       },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record with a negative time",
+       [](InstallFixture& f) {
+         auto record = record_for(f, {"keep.txt"}, {});
+         record.installedAtUnix = -1;
+         write_record(f, record);
+       },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record whose version climbs out of the backups",
+       [](InstallFixture& f) {
+         auto record = record_for(f, {}, {});
+         record.version = "..";
+         write_record(f, record);
+       },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record whose files climb out of the game folder",
+       [](InstallFixture& f) { write_record(f, record_for(f, {"../outside/keep.txt"}, {})); },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record with an absolute file",
+       [](InstallFixture& f) {
+         write_record(f, record_for(f, {(f.outside / "keep.txt").string()}, {}));
+       },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record with a relative game folder",
+       [](InstallFixture& f) {
+         auto record = record_for(f, {"keep.txt"}, {});
+         record.gameDir = "game";
+         write_record(f, record);
+       },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record whose game folder is the home folder",
+       [](InstallFixture& f) {
+         fs::create_directories(f.root.path() / "home");
+         test::write_text(f.root.path() / "home" / "keep.txt", "home");
+         auto record = record_for(f, {"keep.txt"}, {});
+         record.gameDir = (f.root.path() / "home").string();
+         write_record(f, record);
+       },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record backing up what it never wrote",
+       [](InstallFixture& f) { write_record(f, record_for(f, {"a.txt"}, {"keep.txt"})); },
+       err(kInvalid),
+       {"error 0/0 " + kInvalid},
+       {{"keep.txt", "file game"}},
+       true},
+      {"record with no files",
+       [](InstallFixture& f) { write_record(f, record_for(f, {}, {})); },
+       "ok null",
+       {"reverted 0/0"},
+       {{"keep.txt", "file game"}},
+       false},
+      {"added files go, backed-up files come back, a missing backup leaves the file",
+       [](InstallFixture& f) {
+         test::write_text(f.game / "added.txt", "new");
+         test::write_text(f.game / "sub" / "changed.txt", "new");
+         test::write_text(f.game / "orphan.txt", "new");
+         test::write_text(f.backups() / "sub" / "changed.txt", "old");
+         write_record(f, record_for(f, {"added.txt", "sub/changed.txt", "orphan.txt", "gone.txt"},
+                                    {"sub/changed.txt", "orphan.txt"}));
+       },
+       "ok null",
+       {"reverting 0/4", "reverting 1/4", "reverting 2/4", "reverting 3/4", "reverted 4/4"},
+       {{"keep.txt", "file game"},
+        {"sub", "folder"},
+        {"sub/changed.txt", "file old"},
+        {"orphan.txt", "file new"}},
+       false},
+      {"the same destination twice",
+       [](InstallFixture& f) {
+         test::write_text(f.game / "keep.txt", "new");
+         test::write_text(f.backups() / "keep.txt", "game");
+         write_record(f, record_for(f, {"keep.txt", "keep.txt", "a.txt", "a.txt"},
+                                    {"keep.txt", "keep.txt"}));
+         test::write_text(f.game / "a.txt", "new");
+       },
+       "ok null",
+       {"reverting 0/4", "reverting 1/4", "reverting 2/4", "reverting 3/4", "reverted 4/4"},
+       {{"keep.txt", "file game"}},
+       false},
+      {"a game folder moved away is made again for its originals",
+       [](InstallFixture& f) {
+         test::write_text(f.backups() / "Data" / "ui.txt", "old");
+         write_record(f, record_for(f, {"Data/ui.txt", "new.txt"}, {"Data/ui.txt"}));
+         fs::remove_all(f.game);
+       },
+       "ok null",
+       {"reverting 0/2", "reverting 1/2", "reverted 2/2"},
+       {{"Data", "folder"}, {"Data/ui.txt", "file old"}},
+       false},
+      {"a record that names another product is reverted by its file name",
+       [](InstallFixture& f) {
+         auto record = record_for(f, {"keep.txt"}, {});
+         record.productId = "other";
+         write_record(f, record);
+       },
+       "ok null",
+       {"reverting 0/1", "reverted 1/1"},
+       {},
+       false},
+  };
+}
+
+TEST(RevertTest, Cases) {
+  for (const RevertCase& c : revert_cases()) {
+    SCOPED_TRACE(c.name);
+    InstallFixture f;
+    test::write_text(f.game / "keep.txt", "game");
+    c.setup(f);
+    const FolderPicture outside = test::picture_of(f.outside);
+    EXPECT_EQ(f.revert(), c.answer);
+    EXPECT_EQ(f.events(), c.events);
+    EXPECT_EQ(test::picture_of(f.game, false), c.game);
+    EXPECT_EQ(fs::exists(f.record_path()), c.record_stays);
+    EXPECT_EQ(test::picture_of(f.outside), outside);
+  }
+}
+
+TEST(RevertTest, ARestoreThatFailsKeepsRecordAndBackups) {
+  InstallFixture f;
+  test::write_text(f.game / "a.txt", "new a");
+  // A folder where the original goes back: the rename over it fails, even with root rights.
+  test::write_text(f.game / "b.txt" / "in-the-way", "x");
+  test::write_text(f.game / "c.txt", "new c");
+  test::write_text(f.backups() / "a.txt", "old a");
+  test::write_text(f.backups() / "b.txt", "old b");
+  test::write_text(f.backups() / "c.txt", "old c");
+  write_record(f, record_for(f, {"a.txt", "b.txt", "c.txt"}, {"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(f.revert(), err("io error: Is a directory (os error 21)"));
+  EXPECT_EQ(f.events(),
+            (std::vector<std::string>{"reverting 0/3", "reverting 1/3",
+                                      "error 0/0 io error: Is a directory (os error 21)"}));
+  EXPECT_EQ(test::read_text(f.game / "a.txt"), "old a");
+  EXPECT_EQ(test::read_text(f.game / "c.txt"), "new c");
+  EXPECT_TRUE(fs::exists(f.record_path()));
+  EXPECT_EQ(test::picture_of(f.backups(), false).size(), 3u);
+  fs::remove_all(f.game / "b.txt");
+  EXPECT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(
+      test::picture_of(f.game, false),
+      (FolderPicture{{"a.txt", "file old a"}, {"b.txt", "file old b"}, {"c.txt", "file old c"}}));
+}
+
+TEST(RevertTest, ErrorEventCarriesNoVersion) {
+  InstallFixture f;
+  EXPECT_EQ(f.revert(), err(kNotInstalled));
+  EXPECT_EQ(
+      f.harness.events.seen(),
+      (std::vector<std::string>{
+          R"(install://progress {"productId":"demo","version":"","state":"error","processedFiles":0,"totalFiles":0,"error":")" +
+          kNotInstalled + "\"}"}));
+}
+
+TEST(RevertTest, RefusedProductIds) {
+  for (const std::string id : {"", ".", "..", "a/b", "a\\b", "a:b"}) {
+    SCOPED_TRACE(id);
+    InstallFixture f;
+    f.product = id;
+    const std::string answer = f.revert();
+    EXPECT_TRUE(answer.starts_with("err \"install error: product id is not a usable folder name"))
+        << answer;
+    EXPECT_EQ(f.events().size(), 1u);
+    EXPECT_EQ(test::picture_of(f.data), FolderPicture{});
+  }
+}
+
+TEST(InstallsListTest, ListsSoundRecordsOnly) {
+  InstallFixture f;
+  auto record = record_for(f, {"a.txt"}, {});
+  const std::string compact = write_record_json(record);
+  test::write_text(f.data / "installs" / "demo.json", write_pretty_json(record));
+  auto other = record;
+  other.productId = "inside-name";
+  other.component = "steam";
+  test::write_text(f.data / "installs" / "file-name.json", write_pretty_json(other));
+  test::write_text(f.data / "installs" / "upper.JSON", write_pretty_json(record));
+  test::write_text(f.data / "installs" / ".json", write_pretty_json(record));
+  test::write_text(f.data / "installs" / "text.txt", write_pretty_json(record));
+  fs::create_directories(f.data / "installs" / "folder.json");
+  test::write_text(f.data / "installs" / "broken.json", "{");
+  auto unsound = record;
+  unsound.files = {"../x"};
+  test::write_text(f.data / "installs" / "unsound.json", write_pretty_json(unsound));
+  test::write_text(f.data / "installs" / "nocomponent.json",
+                   R"({"productId":"n","version":"1","gameDir":"/g","files":[],"backedUp":[],)"
+                   R"("installedAtUnix":5})");
+
+  const std::string answer = f.list();
+  ASSERT_TRUE(answer.starts_with("ok ")) << answer;
+  auto listed = parse_json(answer.substr(3));
+  ASSERT_TRUE(listed.ok());
+  // Listing order is the folder's; compared as a set of values.
+  std::multiset<std::string> found;
+  for (const nlohmann::json& item : *listed) found.insert(to_json_text(item));
+  std::multiset<std::string> expected;
+  for (const std::string& text :
+       {compact, write_record_json(other),
+        std::string(R"({"productId":"n","version":"1","component":null,"gameDir":"/g",)"
+                    R"("files":[],"backedUp":[],"installedAtUnix":5})")}) {
+    expected.insert(to_json_text(*parse_json(text)));
+  }
+  EXPECT_EQ(found, expected);
+  // The compact form keeps the record's key order.
+  EXPECT_NE(answer.find(compact), std::string::npos);
+  EXPECT_NE(answer.find(R"({"productId":"n","version":"1","component":null,"gameDir":"/g")"),
+            std::string::npos);
+}
+
+TEST(InstallsListTest, NoFolderNoDataDir) {
+  InstallFixture f;
+  EXPECT_EQ(f.list(), "ok []");
+  f.harness.services.paths.data_dir.clear();
+  f.harness.services.paths.data_dir_error = "no home";
+  EXPECT_EQ(f.list(), err("install error: no app data dir: no home"));
+  EXPECT_EQ(f.revert(), err("install error: no app data dir: no home"));
+  EXPECT_EQ(f.install(), err("install error: no app data dir: no home"));
+}
+
+}  // namespace
+}  // namespace mavlet
