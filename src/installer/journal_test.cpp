@@ -1,0 +1,181 @@
+#include "installer/journal.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "installer/install_job.hpp"
+#include "support/install_fixture.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FolderPicture;
+using test::InstallFixture;
+using test::simple_pack;
+
+std::string err(const std::string& display) {
+  return "err " + nlohmann::json(display).dump();
+}
+
+// Two replaced files, one new file in a new folder, one new file beside the originals.
+void prepare(InstallFixture& f) {
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                        {"fonts/fa.ttf", "Fonts/fa.ttf"},
+                                        {"bin/game.exe", "game.exe"},
+                                        {"notes.txt", "notes.txt"}}));
+}
+
+// The picture without the folders an undone install made and left empty.
+FolderPicture without_new_folders(FolderPicture picture, const FolderPicture& original) {
+  std::erase_if(picture, [&](const auto& entry) {
+    return entry.second == "folder" && !original.contains(entry.first);
+  });
+  return picture;
+}
+
+// Runs the install in a child process that SIGKILLs itself the `hit`-th time it passes `point`.
+void install_killed_at(InstallFixture& f, const std::string& point, int hit) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int seen = 0;
+    (void)install_pack(f.harness.services, {f.product, "1.0", f.game.string()},
+                       [&](std::string_view passed) {
+                         if (passed == point && ++seen == hit) ::raise(SIGKILL);
+                       });
+    ::_exit(3);  // the point was never reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+}
+
+struct KillPoint {
+  std::string point;
+  int hit;
+  bool journal_left;  // the job had begun to write into the game folder
+};
+
+TEST(JournalTest, AKilledInstallIsUndoneAtTheNextStart) {
+  const std::vector<KillPoint> points = {
+      {"backup", 1, false}, {"backup", 2, false}, {"journal", 1, true},
+      {"temp", 1, true},    {"item", 1, true},    {"temp", 3, true},
+      {"item", 3, true},    {"item", 4, true},    {"record", 1, true},
+  };
+  for (const KillPoint& kill : points) {
+    SCOPED_TRACE(kill.point + " " + std::to_string(kill.hit));
+    InstallFixture f;
+    prepare(f);
+    const FolderPicture original = test::picture_of(f.game);
+    install_killed_at(f, kill.point, kill.hit);
+    EXPECT_EQ(fs::exists(f.journal_path()), kill.journal_left);
+
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+    if (kill.point == "record") {
+      // The record was written: the install had ended and stays; its revert gives the original.
+      EXPECT_EQ(f.list().substr(0, 5), "ok [{");
+      ASSERT_EQ(f.revert(), "ok null");
+    } else {
+      EXPECT_FALSE(fs::exists(f.record_path()));
+    }
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+
+    // The backups were not spoilt: a full install and revert still end at the original.
+    if (kill.point != "record") {
+      ASSERT_EQ(f.install(), "ok null");
+      ASSERT_EQ(f.revert(), "ok null");
+      EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+    }
+  }
+}
+
+TEST(JournalTest, InstallRevertAndListingUndoAnUnfinishedJobFirst) {
+  for (const std::string command : {"install", "revert", "list"}) {
+    SCOPED_TRACE(command);
+    InstallFixture f;
+    prepare(f);
+    const FolderPicture original = test::picture_of(f.game);
+    install_killed_at(f, "item", 2);
+    ASSERT_TRUE(fs::exists(f.journal_path()));
+    if (command == "install") {
+      EXPECT_EQ(f.install(), "ok null");
+      EXPECT_EQ(f.revert(), "ok null");
+    } else if (command == "revert") {
+      EXPECT_EQ(f.revert(), err("install error: این محصول نصب نشده است."));
+    } else {
+      EXPECT_EQ(f.list(), "ok []");
+    }
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+  }
+}
+
+TEST(JournalTest, BackupsOfAJobThatCannotBeUndoneAreNeverOverwritten) {
+  InstallFixture f;
+  prepare(f);
+  const FolderPicture original = test::picture_of(f.game);
+  install_killed_at(f, "item", 3);
+  const FolderPicture backups = test::picture_of(f.backups());
+  // Something now stands where an original must go back.
+  fs::remove(f.game / "game.exe");
+  test::write_text(f.game / "game.exe" / "in-the-way", "x");
+
+  const std::string answer = f.install();
+  EXPECT_TRUE(
+      answer.starts_with("err \"install error: an interrupted install of this product "
+                         "could not be undone: io error: Is a directory"))
+      << answer;
+  EXPECT_TRUE(f.revert().starts_with("err \"install error: an interrupted install"));
+  EXPECT_EQ(f.list(), "ok []");
+  EXPECT_TRUE(fs::exists(f.journal_path()));
+  EXPECT_EQ(test::picture_of(f.backups()), backups);
+
+  fs::remove_all(f.game / "game.exe");
+  EXPECT_EQ(f.list(), "ok []");
+  EXPECT_FALSE(fs::exists(f.journal_path()));
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+}
+
+TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
+  InstallFixture f;
+  prepare(f);
+  test::write_text(f.journal_path(), "{");
+  const std::string answer = f.install();
+  EXPECT_TRUE(
+      answer.starts_with("err \"install error: an interrupted install of this product "
+                         "left a journal that cannot be read: "))
+      << answer;
+  auto unsound = InstallRecord{"demo", "..", std::nullopt, f.game.string(), {}, {}, 0};
+  test::write_text(f.journal_path(), write_pretty_json(unsound));
+  EXPECT_TRUE(f.install().starts_with("err \"install error: an interrupted install"));
+  EXPECT_EQ(test::picture_of(f.game, false).at("readme.txt"), "file readme");
+  EXPECT_FALSE(fs::exists(f.data / "backups"));
+}
+
+TEST(JournalTest, RollbackPutsBackWhatWasThere) {
+  test::TempFolder root;
+  const fs::path game = root.path() / "game";
+  const fs::path backups = root.path() / "backups";
+  test::write_text(game / "a.txt", "new a");
+  test::write_text(game / "b.txt", "new b");
+  test::write_text(game / ".b.txt.mavlet-tmp", "half of a restore");
+  test::write_text(game / "dir" / ".c.txt.mavlet-tmp", "half of an extraction");
+  test::write_text(game / "kept.txt", "new kept");
+  test::write_text(backups / "a.txt", "old a");
+  test::write_text(backups / "b.txt", "old b");
+  ASSERT_TRUE(rollback_install(game, backups, {"a.txt", "b.txt", "dir/c.txt", "kept.txt"},
+                               {"a.txt", "b.txt", "kept.txt"}));
+  EXPECT_EQ(test::picture_of(game, false), (FolderPicture{{"a.txt", "file old a"},
+                                                          {"b.txt", "file old b"},
+                                                          {"dir", "folder"},
+                                                          {"kept.txt", "file new kept"}}));
+  EXPECT_EQ(test::picture_of(backups, false).size(), 2u);
+}
+
+}  // namespace
+}  // namespace mavlet
