@@ -1,0 +1,167 @@
+#include "installer/folder_io.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/temp_folder.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FolderPicture;
+
+struct Folders {
+  Folders() {
+    test::write_text(game / "Data" / "Text" / "UI.txt", "ui");
+    test::write_text(game / "Data" / "Text" / "ui.TXT", "second spelling");
+    test::write_text(game / "readme.txt", "readme");
+    test::write_text(outside / "o.txt", "o");
+    fs::create_directory_symlink("../outside", game / "out");
+    fs::create_directory_symlink(outside, game / "out-absolute");
+    fs::create_directory_symlink("Data", game / "alias");
+    fs::create_symlink("../outside/new.txt", game / "dangling.txt");
+  }
+
+  OpenFolder open() {
+    auto folder = open_folder(game);
+    EXPECT_TRUE(folder.ok());
+    return std::move(folder).value();
+  }
+
+  test::TempFolder root;
+  fs::path game = root.path() / "game";
+  fs::path outside = root.path() / "outside";
+};
+
+Outcome<Done> write_bytes(OpenFolder& folder, std::string_view rel, std::string bytes) {
+  return replace_file(folder, rel, 0, [bytes](int fd) { return write_all(fd, bytes); });
+}
+
+TEST(FolderIoTest, NothingResolvesOutsideTheFolder) {
+  Folders f;
+  OpenFolder game = f.open();
+  const FolderPicture outside = test::picture_of(f.outside);
+  EXPECT_EQ(subfolder(game, "out", false).error(), EXDEV);
+  EXPECT_EQ(subfolder(game, "out-absolute", true).error(), EXDEV);
+  EXPECT_EQ(subfolder(game, "out/new", true).error(), EXDEV);
+  EXPECT_FALSE(write_bytes(game, "out/o.txt", "x").ok());
+  EXPECT_FALSE(write_bytes(game, "out/made/x.txt", "x").ok());
+  EXPECT_EQ(open_regular_file(game, "out/o.txt", true).error(), EXDEV);
+  EXPECT_EQ(open_regular_file(game, "dangling.txt", true).error(), EXDEV);
+  EXPECT_EQ(entry_info(game, "out/o.txt").error(), EXDEV);
+  EXPECT_EQ(test::picture_of(f.outside), outside);
+  // A link that stays inside is followed.
+  EXPECT_TRUE(open_regular_file(game, "alias/Text/UI.txt", true).ok());
+  // Only a link in the last place counts as the file itself.
+  EXPECT_TRUE(open_regular_file(game, "alias/Text/UI.txt", false).ok());
+}
+
+TEST(FolderIoTest, EntryKinds) {
+  Folders f;
+  ASSERT_EQ(::mkfifo((f.game / "fifo").c_str(), 0644), 0);
+  OpenFolder game = f.open();
+  auto kind = [&](std::string_view rel) {
+    auto info = entry_info(game, rel);
+    return info ? static_cast<int>(info->kind) : -info.error();
+  };
+  EXPECT_EQ(kind("readme.txt"), static_cast<int>(EntryKind::file));
+  EXPECT_EQ(kind("Data"), static_cast<int>(EntryKind::folder));
+  EXPECT_EQ(kind("dangling.txt"), static_cast<int>(EntryKind::link));
+  EXPECT_EQ(kind("alias"), static_cast<int>(EntryKind::link));
+  EXPECT_EQ(kind("fifo"), static_cast<int>(EntryKind::other));
+  EXPECT_EQ(kind("missing/x"), static_cast<int>(EntryKind::missing));
+  EXPECT_EQ(kind("readme.txt/x"), static_cast<int>(EntryKind::missing));
+  // Opening a fifo neither blocks nor counts as a file.
+  EXPECT_EQ(open_regular_file(game, "fifo", true).error(), EINVAL);
+  EXPECT_EQ(open_regular_file(game, "Data", true).error(), EISDIR);
+  EXPECT_EQ(open_regular_file(game, "dangling.txt", false).error(), ELOOP);
+}
+
+TEST(FolderIoTest, MatchCase) {
+  Folders f;
+  OpenFolder game = f.open();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"readme.txt", "readme.txt"},
+      {"README.TXT", "readme.txt"},
+      {"data/text/UI.txt", "Data/Text/UI.txt"},
+      {"data/text/ui.TXT", "Data/Text/ui.TXT"},
+      // Neither spelling is exact: the first in byte order.
+      {"data/text/ui.txt", "Data/Text/UI.txt"},
+      {"DATA/new/File.txt", "Data/new/File.txt"},
+      {"Alias/TEXT/ui.txt", "alias/Text/UI.txt"},
+  };
+  for (const auto& [rel, expected] : cases) EXPECT_EQ(match_case(game, rel), expected) << rel;
+  plan_entry(game, "Data/New/File.txt");
+  EXPECT_EQ(match_case(game, "data/NEW/file.TXT"), "Data/New/File.txt");
+  EXPECT_EQ(match_case(game, "data/new/other.txt"), "Data/New/other.txt");
+}
+
+TEST(FolderIoTest, ReplaceFileIsAllOrNothing) {
+  Folders f;
+  OpenFolder game = f.open();
+  ASSERT_TRUE(write_bytes(game, "readme.txt", "new readme"));
+  EXPECT_EQ(test::read_text(f.game / "readme.txt"), "new readme");
+  ASSERT_TRUE(write_bytes(game, "New/Deeper/x.txt", "x"));
+  EXPECT_EQ(test::read_text(f.game / "New" / "Deeper" / "x.txt"), "x");
+
+  const FolderPicture before = test::picture_of(f.game);
+  auto failed = replace_file(game, "readme.txt", 0, [](int fd) -> Outcome<Done> {
+    (void)write_all(fd, "half");
+    return fail(AppError::io_text("cut"));
+  });
+  EXPECT_EQ(failed.error().display(), "io error: cut");
+  EXPECT_EQ(test::picture_of(f.game), before);
+
+  // A leftover of a crash is replaced, and removed with its file.
+  test::write_text(f.game / ".readme.txt.mavlet-tmp", "stale");
+  ASSERT_TRUE(write_bytes(game, "readme.txt", "again"));
+  EXPECT_FALSE(fs::exists(f.game / ".readme.txt.mavlet-tmp"));
+  test::write_text(f.game / ".readme.txt.mavlet-tmp", "stale");
+  EXPECT_TRUE(remove_file(game, "readme.txt").ok());
+  EXPECT_FALSE(fs::exists(f.game / ".readme.txt.mavlet-tmp"));
+  EXPECT_EQ(remove_file(game, "readme.txt").error(), ENOENT);
+  EXPECT_EQ(remove_file(game, "no/such/x").error(), ENOENT);
+
+  // Removing a link removes the link, never its target.
+  EXPECT_TRUE(remove_file(game, "dangling.txt").ok());
+  EXPECT_TRUE(fs::exists(f.outside / "o.txt"));
+
+  // Very long names get a temporary name that still fits.
+  const std::string long_name(250, 'n');
+  ASSERT_TRUE(write_bytes(game, long_name, "long"));
+  EXPECT_EQ(test::read_text(f.game / long_name), "long");
+}
+
+TEST(FolderIoTest, ModesAndCopies) {
+  Folders f;
+  OpenFolder game = f.open();
+  ::umask(022);
+  ASSERT_TRUE(replace_file(game, "run.sh", 0750, [](int fd) { return write_all(fd, "#!"); }));
+  EXPECT_EQ(fs::status(f.game / "run.sh").permissions(), fs::perms(0750));
+  ASSERT_TRUE(write_bytes(game, "plain.txt", "p"));
+  EXPECT_EQ(fs::status(f.game / "plain.txt").permissions(), fs::perms(0644));
+
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  test::write_text(f.game / "big.bin", big);
+  auto source = open_regular_file(game, "big.bin", false);
+  ASSERT_TRUE(source.ok());
+  ASSERT_TRUE(replace_file(game, "copy.bin", 0,
+                           [&](int out) { return copy_file_data(source->get(), out); }));
+  EXPECT_EQ(test::read_text(f.game / "copy.bin"), big);
+}
+
+TEST(FolderIoTest, ReadSmallFile) {
+  test::TempFolder root;
+  test::write_text(root.path() / "a.json", "12345");
+  EXPECT_EQ(*read_small_file(root.path() / "a.json", 5), "12345");
+  EXPECT_EQ(read_small_file(root.path() / "a.json", 4).error(), EFBIG);
+  EXPECT_EQ(read_small_file(root.path() / "none", 4).error(), ENOENT);
+  EXPECT_EQ(read_small_file(root.path(), 4).error(), EISDIR);
+}
+
+}  // namespace
+}  // namespace mavlet
