@@ -157,7 +157,9 @@ TEST(DetectInstallTest, Command) {
       {"a refused folder asks nothing", R"({"productId":"p","gameDir":"/"})", "",
        "err \"install error: نصب در ریشهی درایو مجاز نیست. پوشهی بازی را انتخاب کنید.\"", ""},
       {"a missing argument", R"({"productId":"p"})", "",
-       "err \"invalid args `gameDir` for command `detect_install`: command detect_install missing required key gameDir\"", ""},
+       "err \"invalid args `gameDir` for command `detect_install`: command detect_install missing "
+       "required key gameDir\"",
+       ""},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,7 +52,8 @@ std::optional<std::string> record_summary(const fs::path& path) {
 }
 
 const std::string kVariantChanged =
-    "install error: پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده مطابقت "
+    "install error: پوشه‌ی انتخاب‌شده با نسخه‌ی دانلودشده "
+    "مطابقت "
     "ندارد. "
     "دانلود "
     "را "
