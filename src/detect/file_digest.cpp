@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 namespace mavlet {
 
@@ -17,15 +16,16 @@ Outcome<std::string> digest_fd_hex(int fd, DigestKind kind) {
   if (!context || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1) {
     return fail(AppError::io_text("digest unavailable"));
   }
-  std::vector<unsigned char> block(512 * 1024);
+  constexpr std::size_t kBlock = 512 * 1024;
+  const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
   for (;;) {
-    const ssize_t got = ::read(fd, block.data(), block.size());
+    const ssize_t got = ::read(fd, block.get(), kBlock);
     if (got < 0) {
       if (errno == EINTR) continue;
       return fail(AppError::io_errno(errno));
     }
     if (got == 0) break;
-    EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(got));
+    EVP_DigestUpdate(context.get(), block.get(), static_cast<std::size_t>(got));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;

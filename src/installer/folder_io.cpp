@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace mavlet {
@@ -68,6 +69,27 @@ Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
   }
 }
 
+// The process's file creation mask, read once: umask() itself can only be read by changing it,
+// which would race with every other thread creating files.
+mode_t process_umask() {
+  static const mode_t mask = [] {
+    mode_t found = 0777;  // unknown: always set the mode explicitly
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) return found;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        found = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+    return found;
+  }();
+  return mask;
+}
+
 // A fixed name per file, so that whoever cleans up after a crash can find it without a listing.
 std::string temp_name(std::string_view name) {
   if (name.size() <= 200) return "." + std::string(name) + ".mavlet-tmp";
@@ -80,8 +102,8 @@ std::string temp_name(std::string_view name) {
   return ".mavlet-tmp-" + std::string(text);
 }
 
-// The names in folder `rel_dir` grouped by their ASCII-folded form (planned names included).
-std::map<std::string, std::string>& listing_of(OpenFolder& folder, std::string_view rel_dir);
+// The names in folder `rel_dir` on disk by their ASCII-folded form.
+OpenFolder::Names& listing_of(OpenFolder& folder, std::string_view rel_dir);
 
 }  // namespace
 
@@ -174,19 +196,24 @@ Sys<Fd> open_regular_file(OpenFolder& folder, std::string_view rel, bool follow_
 
 namespace {
 
-std::map<std::string, std::string>& listing_of(OpenFolder& folder, std::string_view rel_dir) {
+// Keeps the first of two spellings in byte order, so the choice does not depend on the order in
+// which a folder lists its names.
+void add_name(OpenFolder::Names& names, std::string_view name) {
+  auto [slot, added] = names.emplace(ascii_folded(name), std::string(name));
+  if (!added && name < slot->second) slot->second = std::string(name);
+}
+
+OpenFolder::Names& listing_of(OpenFolder& folder, std::string_view rel_dir) {
   if (auto found = folder.listings.find(rel_dir); found != folder.listings.end()) {
     return found->second;
   }
-  std::map<std::string, std::string> names;
+  OpenFolder::Names names;
   if (auto fd = subfolder(folder, rel_dir, false)) {
     const int listed = ::openat(*fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
       while (const dirent* item = ::readdir(dir)) {
         const std::string_view name = item->d_name;
-        if (name == "." || name == "..") continue;
-        auto [slot, added] = names.emplace(ascii_folded(name), std::string(name));
-        if (!added && name < slot->second) slot->second = std::string(name);
+        if (name != "." && name != "..") add_name(names, name);
       }
       ::closedir(dir);
     } else if (listed >= 0) {
@@ -201,6 +228,11 @@ std::map<std::string, std::string>& listing_of(OpenFolder& folder, std::string_v
 std::string match_case(OpenFolder& folder, std::string_view rel) {
   std::string actual;
   for (std::string_view name : components(rel)) {
+    // The exact name first: one lookup, and the common case; a folder opened before needs none.
+    if (folder.folders.contains(join(actual, name))) {
+      actual = join(actual, name);
+      continue;
+    }
     if (auto parent = subfolder(folder, actual, false)) {
       struct stat st {};
       if (::fstatat(*parent, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -208,9 +240,18 @@ std::string match_case(OpenFolder& folder, std::string_view rel) {
         continue;
       }
     }
-    const auto& names = listing_of(folder, actual);
-    const auto found = names.find(ascii_folded(name));
-    actual = join(actual, found == names.end() ? name : std::string_view(found->second));
+    const std::string folded = ascii_folded(name);
+    std::string_view chosen = name;
+    if (auto planned = folder.planned.find(actual); planned != folder.planned.end()) {
+      if (auto found = planned->second.find(folded); found != planned->second.end()) {
+        chosen = found->second;
+      }
+    }
+    if (chosen == name) {
+      const auto& names = listing_of(folder, actual);
+      if (auto found = names.find(folded); found != names.end()) chosen = found->second;
+    }
+    actual = join(actual, chosen);
   }
   return actual;
 }
@@ -218,9 +259,7 @@ std::string match_case(OpenFolder& folder, std::string_view rel) {
 void plan_entry(OpenFolder& folder, std::string_view rel) {
   std::string parent;
   for (std::string_view name : components(rel)) {
-    auto& names = listing_of(folder, parent);
-    auto [slot, added] = names.emplace(ascii_folded(name), std::string(name));
-    if (!added && name < slot->second) slot->second = std::string(name);
+    add_name(folder.planned[parent], name);
     parent = join(parent, name);
   }
 }
@@ -232,21 +271,42 @@ Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode
   if (!parent) return fail(AppError::io_errno(parent.error()));
   const std::string name(name_view);
   const std::string temp = temp_name(name);
-  ::unlinkat(*parent, temp.c_str(), 0);  // a leftover of a crash
-  Fd file(::openat(*parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   mode != 0 ? mode : 0666));
+  auto create = [&] {
+    return Fd(::openat(*parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       mode != 0 ? mode : 0666));
+  };
+  Fd file = create();
+  if (!file.valid() && errno == EEXIST) {
+    ::unlinkat(*parent, temp.c_str(), 0);  // a leftover of a crash
+    file = create();
+  }
   if (!file.valid()) return fail(AppError::io_errno(errno));
   auto discard = [&](AppError error) -> Outcome<Done> {
     ::unlinkat(*parent, temp.c_str(), 0);
     return fail(std::move(error));
   };
-  if (mode != 0 && ::fchmod(file.get(), mode) != 0) return discard(AppError::io_errno(errno));
+  // The mode is given to openat already; only bits the umask took away need a second call.
+  if (mode != 0 && (mode & process_umask()) != 0 && ::fchmod(file.get(), mode) != 0) {
+    return discard(AppError::io_errno(errno));
+  }
   if (auto filled = fill(file.get()); !filled) return discard(std::move(filled).error());
   // No fsync per file: a crash before the install is recorded is undone from the backups and the
   // journal, which are on disk by then; syncing thousands of small files would be the whole cost.
   if (::close(file.release()) != 0) return discard(AppError::io_errno(errno));
+  // An existing file is swapped with the new one in one step and then removed: ext4 would
+  // otherwise flush every file renamed over another at once (its guard for programs that never
+  // sync), which costs more than the whole copy; our own durability comes from the backups, the
+  // journal and the sync before the record.
+  struct stat st {};
+  if (::fstatat(*parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    if (::renameat2(*parent, temp.c_str(), *parent, name.c_str(), RENAME_EXCHANGE) == 0) {
+      ::unlinkat(*parent, temp.c_str(), 0);
+      return Done{};
+    }
+    if (errno != EINVAL && errno != ENOSYS) return discard(AppError::io_errno(errno));
+  }
   // rename() replaces whatever `name` is without following it, so a link swapped in after the
-  // checks is itself replaced, never written through.
+  // checks is itself replaced, never written through; a folder there makes it fail.
   if (::renameat(*parent, temp.c_str(), *parent, name.c_str()) != 0) {
     return discard(AppError::io_errno(errno));
   }
@@ -276,11 +336,18 @@ Outcome<Done> write_all(int fd, std::string_view bytes) {
 
 Outcome<Done> copy_file_data(int from, int to) {
   if (::ioctl(to, FICLONE, from) == 0) return Done{};
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return fail(AppError::io_errno(errno));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t total = 0;
   bool copied_any = false;
   for (;;) {
+    // Up to the size the file had when the copy began: no extra call to find its end.
+    if (copied_any && total >= size) return Done{};
     const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1u << 30, 0);
     if (copied > 0) {
       copied_any = true;
+      total += static_cast<std::uint64_t>(copied);
       continue;
     }
     if (copied == 0) return Done{};
@@ -291,15 +358,15 @@ Outcome<Done> copy_file_data(int from, int to) {
     if (!unsupported || copied_any) return fail(AppError::io_errno(errno));
     break;
   }
-  std::vector<char> block(kCopyBlock);
+  const std::unique_ptr<char[]> block(new char[kCopyBlock]);
   for (;;) {
-    const ssize_t got = ::read(from, block.data(), block.size());
+    const ssize_t got = ::read(from, block.get(), kCopyBlock);
     if (got < 0) {
       if (errno == EINTR) continue;
       return fail(AppError::io_errno(errno));
     }
     if (got == 0) return Done{};
-    if (auto written = write_all(to, std::string_view(block.data(), static_cast<std::size_t>(got)));
+    if (auto written = write_all(to, std::string_view(block.get(), static_cast<std::size_t>(got)));
         !written) {
       return written;
     }

@@ -46,10 +46,13 @@ using Sys = Result<T, int>;
 struct OpenFolder {
   std::filesystem::path path;  // as given; for joining and messages only
   Fd root;
-  // Sub-folders opened so far, by relative path ("" is the root itself), and the ASCII-folded
-  // names of the folders listed so far (see match_case).
+  // Sub-folders opened so far, by relative path ("" is the root itself).
   std::map<std::string, Fd, std::less<>> folders;
-  std::map<std::string, std::map<std::string, std::string>, std::less<>> listings;
+  // By folder: ASCII-folded name -> the name spelled on disk (read once per folder) and the names
+  // plan_entry recorded (see match_case).
+  using Names = std::map<std::string, std::string>;
+  std::map<std::string, Names, std::less<>> listings;
+  std::map<std::string, Names, std::less<>> planned;
 };
 
 // Opens `dir`. Links in `dir` itself are followed: the user chose the folder by that name.

@@ -232,12 +232,17 @@ Outcome<Done> InstallRun::collect_items(std::vector<PackArchive>& archives) {
 }
 
 Outcome<Done> InstallRun::check_destinations(OpenFolder& game) {
+  const auto canonical_game = canonical_form(request_.gameDir);
+  if (!canonical_game) return fail(AppError::install(std::string(kBadGameDir)));
   for (InstallItem& item : items_) {
     // A file that exists in another letter case is the file the game reads under Wine: replace
     // it (and back it up) rather than put a second one beside it.
     item.dest = match_case(game, item.dest);
     plan_entry(game, item.dest);
-    if (auto inside = ensure_inside_game_dir(request_.gameDir, item.dest); !inside) return inside;
+    if (auto inside = ensure_inside_canonical(*canonical_game, request_.gameDir, item.dest);
+        !inside) {
+      return inside;
+    }
     auto info = entry_info(game, item.dest);
     if (!info) {
       if (info.error() == EXDEV) return fail(AppError::install(std::string(kLeavesGameDir)));

@@ -4,7 +4,6 @@
 #include <zip.h>
 
 #include <functional>
-#include <vector>
 
 #include "commands/unicode_text.hpp"
 
@@ -36,20 +35,21 @@ Outcome<Done> read_entry(PackArchive& pack, zip_int64_t index, const std::string
       zip_fopen_index(pack.archive.get(), static_cast<zip_uint64_t>(index), 0), &zip_fclose);
   if (!file) return fail(AppError::install(label + ": " + zip_strerror(pack.archive.get())));
 
-  std::vector<char> block(kBlock);
+  if (!pack.block) pack.block.reset(new char[kBlock]);
+  char* const block = pack.block.get();
   zip_uint64_t total = 0;
   for (;;) {
     // One byte more than is left: data beyond the declared size shows up instead of being
     // trusted, since libzip inflates a deflated entry as far as its stream goes.
-    const zip_uint64_t wanted = std::min<zip_uint64_t>(block.size(), declared - total + 1);
-    const zip_int64_t got = zip_fread(file.get(), block.data(), wanted);
+    const zip_uint64_t wanted = std::min<zip_uint64_t>(kBlock, declared - total + 1);
+    const zip_int64_t got = zip_fread(file.get(), block, wanted);
     if (got < 0) return fail(AppError::io_text(label + ": " + zip_file_strerror(file.get())));
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
     if (total > declared) {
       return fail(AppError::io_text(label + ": entry holds more than its declared size"));
     }
-    if (auto taken = sink(std::string_view(block.data(), static_cast<std::size_t>(got))); !taken) {
+    if (auto taken = sink(std::string_view(block, static_cast<std::size_t>(got))); !taken) {
       return taken;
     }
   }

@@ -17,6 +17,7 @@ namespace mavlet {
 
 struct PackArchive {
   std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
+  std::unique_ptr<char[]> block;  // one read buffer for every entry
 };
 
 // Opens the archive in `file` (read from its start; the archive owns the descriptor from then on).

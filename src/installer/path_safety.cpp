@@ -1,6 +1,9 @@
 #include "installer/path_safety.hpp"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -15,15 +18,29 @@ AppError install_error(std::string_view text) {
   return AppError::install(std::string(text));
 }
 
-// The path with every link resolved, as the kernel reports it; none for a path that does not
-// exist or cannot be resolved.
+}  // namespace
+
 std::optional<fs::path> canonical_form(const fs::path& path) {
   if (path.empty()) return std::nullopt;
+  // The name the kernel gives the opened item: every link resolved, in three system calls where
+  // realpath() would ask about each component in turn.
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char target[PATH_MAX];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = ::readlink(proc.c_str(), target, sizeof target);
+  ::close(fd);
+  if (size > 0 && static_cast<std::size_t>(size) < sizeof target && target[0] == '/') {
+    return fs::path(std::string(target, static_cast<std::size_t>(size)));
+  }
+  // Without /proc.
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                        &std::free);
   if (!resolved) return std::nullopt;
   return fs::path(resolved.get());
 }
+
+namespace {
 
 // Component-wise: "/games/x" is inside "/games" but "/gamesx" is not. Both are canonical, so no
 // "." or ".." and no trailing separator can confuse the comparison.
@@ -69,17 +86,21 @@ bool is_normal_pack_path(std::string_view rel) {
 Outcome<Done> ensure_inside_game_dir(const fs::path& game_dir, std::string_view rel) {
   const auto game = canonical_form(game_dir);
   if (!game) return fail(install_error(kBadGameDir));
+  return ensure_inside_canonical(*game, game_dir, rel);
+}
+
+Outcome<Done> ensure_inside_canonical(const fs::path& canonical_game, const fs::path& game_dir,
+                                      std::string_view rel) {
+  // The deepest ancestor that exists (links followed) is the deepest that opens.
   fs::path ancestor = game_dir / fs::path(std::string(rel));
-  struct stat st {};
-  while (::stat(ancestor.c_str(), &st) != 0) {
+  std::optional<fs::path> resolved;
+  while (!(resolved = canonical_form(ancestor))) {
     if (!ancestor.has_relative_path() || ancestor.parent_path() == ancestor) {
       return fail(install_error(kBadInstallPath));
     }
     ancestor = ancestor.parent_path();
   }
-  const auto resolved = canonical_form(ancestor);
-  if (!resolved) return fail(install_error(kBadInstallPath));
-  if (!starts_with(*resolved, *game)) return fail(install_error(kLeavesGameDir));
+  if (!starts_with(*resolved, canonical_game)) return fail(install_error(kLeavesGameDir));
   return Done{};
 }
 

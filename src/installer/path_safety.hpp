@@ -4,6 +4,7 @@
 // them changes anything on disk; each refusal is an AppError::Install.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ bool is_normal_pack_path(std::string_view rel);
 // Proves that game_dir/rel, followed through every link of its deepest existing ancestor, lies
 // inside the canonical game folder (component by component; equal counts as inside).
 Outcome<Done> ensure_inside_game_dir(const std::filesystem::path& game_dir, std::string_view rel);
+
+// The same for many paths of one job: the game folder resolved once by canonical_form.
+Outcome<Done> ensure_inside_canonical(const std::filesystem::path& canonical_game,
+                                      const std::filesystem::path& game_dir, std::string_view rel);
+
+// The path as the kernel names it once opened, every link resolved; none for a path that does not
+// exist or cannot be opened.
+std::optional<std::filesystem::path> canonical_form(const std::filesystem::path& path);
 
 // Refuses a game folder without a canonical form, "/", a folder equal to one of `paths`'
 // exact rules, and a folder at or below one of its tree rules or the application's data folder.
