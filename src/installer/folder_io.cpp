@@ -313,6 +313,61 @@ Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode
   return Done{};
 }
 
+Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
+                            std::string_view to_rel, Transfer how) {
+  const auto [from_parent_rel, from_name_view] = split_last(from_rel);
+  auto from_parent = subfolder(from, from_parent_rel, false);
+  if (!from_parent) return fail(AppError::io_errno(from_parent.error()));
+  const std::string from_name(from_name_view);
+  struct stat st {};
+  if (::fstatat(*from_parent, from_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return fail(AppError::io_errno(errno));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return fail(AppError::io_errno(S_ISDIR(st.st_mode)   ? EISDIR
+                                   : S_ISLNK(st.st_mode) ? ELOOP
+                                                         : EINVAL));
+  }
+  const auto [to_parent_rel, to_name_view] = split_last(to_rel);
+  auto to_parent = subfolder(to, to_parent_rel, true);
+  if (!to_parent) return fail(AppError::io_errno(to_parent.error()));
+  const std::string to_name(to_name_view);
+
+  // Where the file system cannot give the file a second name or take it across, it is copied.
+  auto no_link_here = [](int error) {
+    return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP ||
+           error == ENOSYS;
+  };
+  if (how == Transfer::move) {
+    if (::renameat(*from_parent, from_name.c_str(), *to_parent, to_name.c_str()) == 0) {
+      return Done{};
+    }
+    if (errno != EXDEV) return fail(AppError::io_errno(errno));
+  } else if (::linkat(*from_parent, from_name.c_str(), *to_parent, to_name.c_str(), 0) == 0) {
+    return Done{};
+  } else if (errno == EEXIST) {
+    // Something is there already: the new name goes beside it and replaces it in one step.
+    const std::string temp = temp_name(to_name);
+    ::unlinkat(*to_parent, temp.c_str(), 0);
+    if (::linkat(*from_parent, from_name.c_str(), *to_parent, temp.c_str(), 0) == 0) {
+      const bool renamed = ::renameat(*to_parent, temp.c_str(), *to_parent, to_name.c_str()) == 0;
+      const int error = errno;
+      // Left when both names were the same file already, which rename() then leaves alone.
+      ::unlinkat(*to_parent, temp.c_str(), 0);
+      if (!renamed) return fail(AppError::io_errno(error));
+      return Done{};
+    }
+    if (!no_link_here(errno)) return fail(AppError::io_errno(errno));
+  } else if (!no_link_here(errno)) {
+    return fail(AppError::io_errno(errno));
+  }
+
+  auto source = open_regular_file(from, from_rel, /*follow_final_link=*/false);
+  if (!source) return fail(AppError::io_errno(source.error()));
+  return replace_file(to, to_rel, st.st_mode & 07777,
+                      [&](int out) { return copy_file_data(source->get(), out); });
+}
+
 Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
   const auto [parent_rel, name] = split_last(rel);
   auto parent = subfolder(folder, parent_rel, false);

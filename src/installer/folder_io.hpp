@@ -95,6 +95,17 @@ using FillFile = std::function<Outcome<Done>(int fd)>;
 Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode,
                            const FillFile& fill);
 
+// Puts the regular file `from_rel` below `from` at `to_rel` below `to` (its folders made, a file
+// there replaced in one step):
+// - link: a second name for the same file where both are on one file system, else a copy. As
+//   good as a copy here, because nothing below these folders is ever changed in place: every
+//   write makes a new file that replaces the old one, and the linked file stays as it was;
+// - move: the file itself is moved, else copied (the source then stays).
+// EISDIR for a folder at `from_rel`, ELOOP for a link, EINVAL for anything else that is no file.
+enum class Transfer { link, move };
+Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
+                            std::string_view to_rel, Transfer how);
+
 // Removes the file (or link) `rel` and a temporary file of replace_file left beside it by a crash.
 // ENOENT when there was nothing to remove.
 Sys<Done> remove_file(OpenFolder& folder, std::string_view rel);

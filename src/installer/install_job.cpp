@@ -265,11 +265,8 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
   if (!backups) return fail(AppError::io_errno(backups.error()));
   for (const InstallItem& item : items_) {
     if (!item.existed) continue;
-    auto original = open_regular_file(game, item.dest, /*follow_final_link=*/false);
-    if (!original) return fail(AppError::io_errno(original.error()));
-    auto copied = replace_file(*backups, item.dest, item.mode,
-                               [&](int out) { return copy_file_data(original->get(), out); });
-    if (!copied) return copied;
+    auto saved = transfer_file(game, item.dest, *backups, item.dest, Transfer::link);
+    if (!saved) return saved;
     backed_up_.push_back(item.dest);
     pass("backup");
   }

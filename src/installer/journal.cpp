@@ -38,20 +38,11 @@ Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_
   }
   std::optional<AppError> first_failure;
   for (const std::string& file : restored) {
-    auto original = open_regular_file(*backups, file, /*follow_final_link=*/false);
-    if (!original) {
-      // No regular file there: nothing to bring back. Anything else (no access) is a failure.
-      const int e = original.error();
-      if (e != ENOENT && e != ENOTDIR && e != ELOOP && e != EISDIR && e != EINVAL &&
-          !first_failure) {
-        first_failure = AppError::io_errno(e);
-      }
-      continue;
-    }
-    struct stat st {};
-    const mode_t mode = ::fstat(original->get(), &st) == 0 ? (st.st_mode & 07777) : 0;
-    auto put_back = replace_file(*game, file, mode,
-                                 [&](int out) { return copy_file_data(original->get(), out); });
+    // Only a regular file there is a backup to bring back.
+    auto backup = entry_info(*backups, file);
+    if (backup && backup->kind != EntryKind::file) continue;
+    auto put_back = backup ? transfer_file(*backups, file, *game, file, Transfer::link)
+                           : Outcome<Done>(fail(AppError::io_errno(backup.error())));
     if (!put_back && !first_failure) first_failure = std::move(put_back).error();
   }
   if (first_failure) return fail(std::move(*first_failure));

@@ -99,14 +99,14 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
       continue;
     }
     if (!backups) continue;
-    auto original = open_regular_file(*backups, file, /*follow_final_link=*/false);
-    if (!original) continue;  // the backup is gone: the file stays as the install left it
+    // The backup goes back itself (it is removed with its folder next anyway); a destination
+    // whose backup is gone stays as the install left it.
+    auto backup = entry_info(*backups, file);
+    if (!backup) return fail(AppError::io_errno(backup.error()));
+    if (backup->kind != EntryKind::file) continue;
     auto folder = game.get(true);
     if (!folder) return fail(std::move(folder).error());
-    struct stat st {};
-    const mode_t mode = ::fstat(original->get(), &st) == 0 ? (st.st_mode & 07777) : 0;
-    auto restored = replace_file(**folder, file, mode,
-                                 [&](int out) { return copy_file_data(original->get(), out); });
+    auto restored = transfer_file(*backups, file, **folder, file, Transfer::move);
     if (!restored) return restored;
   }
 

@@ -248,7 +248,9 @@ TEST(RevertTest, ARestoreThatFailsKeepsRecordAndBackups) {
   EXPECT_EQ(test::read_text(f.game / "a.txt"), "old a");
   EXPECT_EQ(test::read_text(f.game / "c.txt"), "new c");
   EXPECT_TRUE(fs::exists(f.record_path()));
-  EXPECT_EQ(test::picture_of(f.backups(), false).size(), 3u);
+  // What went back is back; the rest of the backups wait for the next try.
+  EXPECT_EQ(test::picture_of(f.backups(), false),
+            (FolderPicture{{"b.txt", "file old b"}, {"c.txt", "file old c"}}));
   fs::remove_all(f.game / "b.txt");
   EXPECT_EQ(f.revert(), "ok null");
   EXPECT_EQ(
