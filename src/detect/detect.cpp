@@ -1,9 +1,8 @@
 #include "detect/detect.hpp"
 
-#include <sys/stat.h>
-
 #include <map>
 
+#include "commands/http_text.hpp"
 #include "detect/file_digest.hpp"
 #include "detect/release_manifest.hpp"
 #include "installer/blocking_job.hpp"
@@ -27,20 +26,6 @@ constexpr std::string_view kComponentUnknown =
 constexpr std::string_view kNoPackForComponent =
     "برای نسخهی شناساییشده ({}) پکی ثبت نشده است. لطفاً به پشتیبانی اطلاع دهید.";
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool is_folder(const std::filesystem::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string with_component(std::string_view text, const std::string& component) {
   std::string out(text);
   out.replace(out.find("{}"), 2, component);
@@ -53,7 +38,7 @@ Outcome<std::optional<std::string>> detect_component(const std::filesystem::path
                                                      const std::vector<CheckFile>& check_files) {
   using Detected = std::optional<std::string>;
   if (check_files.empty()) return Detected();
-  if (!is_folder(game_dir)) return fail(AppError::install(std::string(kBadGameDir)));
+  if (!is_existing_folder(game_dir)) return fail(AppError::install(std::string(kBadGameDir)));
   auto folder = open_folder(game_dir);
   if (!folder) return fail(AppError::install(std::string(kBadGameDir)));
 

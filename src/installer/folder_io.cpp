@@ -125,6 +125,11 @@ int Fd::release() {
   return fd;
 }
 
+bool is_existing_folder(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 Sys<OpenFolder> open_folder(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(errno);

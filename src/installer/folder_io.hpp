@@ -55,6 +55,9 @@ struct OpenFolder {
   std::map<std::string, Names, std::less<>> planned;
 };
 
+// True when `path` names a folder (links followed).
+bool is_existing_folder(const std::filesystem::path& path);
+
 // Opens `dir`. Links in `dir` itself are followed: the user chose the folder by that name.
 Sys<OpenFolder> open_folder(const std::filesystem::path& dir);
 

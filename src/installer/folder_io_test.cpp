@@ -154,6 +154,74 @@ TEST(FolderIoTest, ModesAndCopies) {
   EXPECT_EQ(test::read_text(f.game / "copy.bin"), big);
 }
 
+ino_t inode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+TEST(FolderIoTest, TransferLinksOrMovesOnOneFileSystem) {
+  ::umask(022);
+  Folders f;
+  test::write_text(f.root.path() / "backups" / "keep", "");
+  auto game = f.open();
+  auto backups = open_folder(f.root.path() / "backups");
+  ASSERT_TRUE(backups.ok());
+  fs::permissions(f.game / "readme.txt", fs::perms(0640));
+
+  ASSERT_TRUE(transfer_file(game, "readme.txt", *backups, "sub/readme.txt", Transfer::link));
+  EXPECT_EQ(inode(f.root.path() / "backups" / "sub" / "readme.txt"), inode(f.game / "readme.txt"));
+  // A second time over the same file, and over another file: one name, no leftovers.
+  ASSERT_TRUE(transfer_file(game, "readme.txt", *backups, "sub/readme.txt", Transfer::link));
+  test::write_text(f.root.path() / "backups" / "other", "other");
+  ASSERT_TRUE(transfer_file(game, "readme.txt", *backups, "other", Transfer::link));
+  EXPECT_EQ(test::picture_of(f.root.path() / "backups"),
+            (FolderPicture{{"keep", "file 0644 "},
+                           {"other", "file 0640 readme"},
+                           {"sub", "folder"},
+                           {"sub/readme.txt", "file 0640 readme"}}));
+
+  ASSERT_TRUE(transfer_file(*backups, "other", game, "Data/moved.txt", Transfer::move));
+  EXPECT_FALSE(fs::exists(f.root.path() / "backups" / "other"));
+  EXPECT_EQ(test::read_text(f.game / "Data" / "moved.txt"), "readme");
+
+  EXPECT_EQ(transfer_file(game, "Data", *backups, "x", Transfer::link).error(),
+            AppError::io_errno(EISDIR));
+  EXPECT_EQ(transfer_file(game, "dangling.txt", *backups, "x", Transfer::link).error(),
+            AppError::io_errno(ELOOP));
+  EXPECT_EQ(transfer_file(game, "none", *backups, "x", Transfer::link).error(),
+            AppError::io_errno(ENOENT));
+  // A folder where the file goes is not replaced.
+  fs::create_directories(f.game / "Data" / "in-the-way" / "x");
+  EXPECT_EQ(
+      transfer_file(*backups, "sub/readme.txt", game, "Data/in-the-way", Transfer::move).error(),
+      AppError::io_errno(EISDIR));
+}
+
+TEST(FolderIoTest, TransferCopiesAcrossFileSystems) {
+  Folders f;
+  struct stat here {
+  }, there{};
+  if (::stat("/dev/shm", &there) != 0 || ::stat(f.root.path().c_str(), &here) != 0 ||
+      here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+  }
+  const fs::path other = fs::path("/dev/shm") / f.root.path().filename();
+  fs::create_directories(other);
+  auto game = f.open();
+  auto backups = open_folder(other);
+  ASSERT_TRUE(backups.ok());
+  fs::permissions(f.game / "readme.txt", fs::perms(0600));
+  ASSERT_TRUE(transfer_file(game, "readme.txt", *backups, "a/readme.txt", Transfer::link));
+  ASSERT_TRUE(transfer_file(game, "readme.txt", *backups, "b.txt", Transfer::link));
+  ASSERT_TRUE(transfer_file(*backups, "b.txt", game, "moved.txt", Transfer::move));
+  EXPECT_EQ(test::picture_of(other), (FolderPicture{{"a", "folder"},
+                                                    {"a/readme.txt", "file 0600 readme"},
+                                                    {"b.txt", "file 0600 readme"}}));
+  EXPECT_EQ(test::read_text(f.game / "moved.txt"), "readme");
+  fs::remove_all(other);
+}
+
 TEST(FolderIoTest, ReadSmallFile) {
   test::TempFolder root;
   test::write_text(root.path() / "a.json", "12345");

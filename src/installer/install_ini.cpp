@@ -2,19 +2,11 @@
 
 #include <optional>
 
+#include "commands/http_text.hpp"
 #include "commands/unicode_text.hpp"
 
 namespace mavlet {
 namespace {
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string clean_value(std::string_view raw) {
   std::string_view value = trim_white_space(raw);

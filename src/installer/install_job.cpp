@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "commands/http_text.hpp"
 #include "detect/detect.hpp"
 #include "detect/file_digest.hpp"
 #include "installer/atomic_write.hpp"
@@ -54,18 +55,6 @@ bool exists_at_all(const fs::path& path) {
 bool is_plain_file(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool is_folder(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 std::int64_t unix_now() {
@@ -128,7 +117,7 @@ Outcome<PackArchive> open_verified_pack(const fs::path& pack) {
   if (!file.valid()) return fail(AppError::io_errno(errno));
   auto digest = digest_fd_hex(file.get(), DigestKind::sha256);
   if (!digest) return fail(std::move(digest).error());
-  if (lower_ascii(sidecar->sha256) != *digest) {
+  if (!ascii_iequals(sidecar->sha256, *digest)) {  // the digest is lower-case hex
     return fail(AppError::integrity("pack checksum mismatch — re-download the pack"));
   }
   return open_pack_archive(std::move(file));
@@ -185,7 +174,7 @@ Outcome<Done> InstallRun::run() {
 
   if (exists_at_all(record_)) return fail(AppError::install(std::string(kAlreadyInstalled)));
   const fs::path game_dir(request_.gameDir);
-  if (!is_folder(game_dir)) return fail(AppError::install(std::string(kBadGameDir)));
+  if (!is_existing_folder(game_dir)) return fail(AppError::install(std::string(kBadGameDir)));
   if (auto allowed = check_game_dir_allowed(game_dir, services_.paths); !allowed) return allowed;
   auto component = downloaded_component(download_, game_dir);
   if (!component) return fail(std::move(component).error());

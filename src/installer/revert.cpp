@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNotInstalled = "این محصول نصب نشده است.";
 constexpr std::string_view kRecordInvalid = "رکورد نصب معتبر نیست.";
 
-bool is_folder(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The game folder of a record, opened when first needed. A folder that was moved away is made
 // again where the record says, so that the originals can go back there.
 class RecordedGame {
@@ -38,7 +33,7 @@ class RecordedGame {
   // Null when the folder is missing and `create` is false.
   Outcome<OpenFolder*> get(bool create) {
     if (folder_) return &*folder_;
-    if (!is_folder(path_)) {
+    if (!is_existing_folder(path_)) {
       if (!create) return static_cast<OpenFolder*>(nullptr);
       std::error_code error;
       fs::create_directories(path_, error);
@@ -80,7 +75,8 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   if (!parsed) return fail(AppError::install(std::string(kRecordInvalid)));
   const InstallRecord& record = *parsed;
   // A record that names a system or profile folder is not followed into it.
-  if (is_folder(record.gameDir) && !check_game_dir_allowed(record.gameDir, services.paths)) {
+  if (is_existing_folder(record.gameDir) &&
+      !check_game_dir_allowed(record.gameDir, services.paths)) {
     return fail(AppError::install(std::string(kRecordInvalid)));
   }
 
