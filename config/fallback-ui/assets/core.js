@@ -1,0 +1,14 @@
+// Command bridge: forwards to the bridge object the launcher places in every page of its origin.
+function bridge() {
+  const ipc = window.__MAVLET_IPC__;
+  if (!ipc) throw new Error("the launcher bridge is not available in this page");
+  return ipc;
+}
+
+export async function invoke(cmd, args = {}, options) {
+  return bridge().invoke(cmd, args, options);
+}
+
+export function transformCallback(callback, once = false) {
+  return bridge().transformCallback(callback, once);
+}
