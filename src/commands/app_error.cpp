@@ -44,6 +44,8 @@ std::string AppError::to_command_json() const {
   return nlohmann::json(display()).dump(-1, ' ', false, replace);
 }
 
-std::string AppError::to_event_text() const { return kind_ == Kind::Api ? message_ : display(); }
+std::string AppError::to_event_text() const {
+  return kind_ == Kind::Api ? message_ : display();
+}
 
 }  // namespace mavlet

@@ -11,7 +11,17 @@ namespace mavlet {
 
 class AppError {
  public:
-  enum class Kind { Network, SecureStore, NotAuthenticated, Io, Integrity, Download, Install, Upstream, Api };
+  enum class Kind {
+    Network,
+    SecureStore,
+    NotAuthenticated,
+    Io,
+    Integrity,
+    Download,
+    Install,
+    Upstream,
+    Api
+  };
 
   // `cause` of Network and SecureStore is kept for diagnosis only: neither outward form shows it.
   static AppError network(std::string cause = {}) { return {Kind::Network, std::move(cause), {}}; }
@@ -21,7 +31,9 @@ class AppError {
   static AppError not_authenticated() { return {Kind::NotAuthenticated, {}, {}}; }
   // An operating-system failure: "{system message} (os error {code})".
   static AppError io(std::error_code code);
-  static AppError io_errno(int errnum) { return io(std::error_code(errnum, std::generic_category())); }
+  static AppError io_errno(int errnum) {
+    return io(std::error_code(errnum, std::generic_category()));
+  }
   // An I/O failure that carries no system error number.
   static AppError io_text(std::string text) { return {Kind::Io, std::move(text), {}}; }
   static AppError integrity(std::string text) { return {Kind::Integrity, std::move(text), {}}; }
@@ -33,7 +45,8 @@ class AppError {
   }
 
   Kind kind() const { return kind_; }
-  // The variant's text (Io, Integrity, ...), the Api code, or the hidden cause of Network/SecureStore.
+  // The variant's text (Io, Integrity, ...), the Api code, or the hidden cause of
+  // Network/SecureStore.
   const std::string& detail() const { return detail_; }
   // The Api message; empty for every other variant.
   const std::string& message() const { return message_; }
@@ -43,7 +56,8 @@ class AppError {
   // What a failed command answers with, as JSON text: {"code":..,"message":..} for Api, else the
   // display text as a JSON string.
   std::string to_command_json() const;
-  // The text put into the error field of the progress events: the Api message, else the display text.
+  // The text put into the error field of the progress events: the Api message, else the display
+  // text.
   std::string to_event_text() const;
 
   bool operator==(const AppError&) const = default;

@@ -13,9 +13,11 @@ struct ErrorCase {
 };
 
 TEST(AppErrorTest, OutwardForms) {
-  const std::string persian = "\xd8\xb1\xd9\x85\xd8\xb2 \xd8\xa7\xd8\xb4\xd8\xaa\xd8\xa8\xd8\xa7\xd9\x87";
+  const std::string persian =
+      "\xd8\xb1\xd9\x85\xd8\xb2 \xd8\xa7\xd8\xb4\xd8\xaa\xd8\xa8\xd8\xa7\xd9\x87";
   const std::vector<ErrorCase> cases = {
-      {AppError::network("connect refused"), "network error", R"("network error")", "network error"},
+      {AppError::network("connect refused"), "network error", R"("network error")",
+       "network error"},
       {AppError::secure_store("dbus gone"), "secure store error", R"("secure store error")",
        "secure store error"},
       {AppError::not_authenticated(), "not authenticated", R"("not authenticated")",
@@ -46,7 +48,8 @@ TEST(AppErrorTest, IoCarriesSystemMessageAndNumber) {
 
 TEST(AppErrorTest, InvalidUtf8InApiMessageStillAnswers) {
   const AppError error = AppError::api("X", std::string("bad \xff byte"));
-  EXPECT_NO_THROW({ EXPECT_NE(error.to_command_json().find("\"code\":\"X\""), std::string::npos); });
+  EXPECT_NO_THROW(
+      { EXPECT_NE(error.to_command_json().find("\"code\":\"X\""), std::string::npos); });
 }
 
 }  // namespace

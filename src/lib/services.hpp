@@ -62,8 +62,8 @@ struct Services {
   EventSink& events;
   TaskRunner& tasks;
   AppPaths paths;
-  Dialogs* dialogs = nullptr;       // null where no desktop is available
-  SystemOpener* opener = nullptr;   // null where no desktop is available
+  Dialogs* dialogs = nullptr;                    // null where no desktop is available
+  SystemOpener* opener = nullptr;                // null where no desktop is available
   std::function<std::string()> webview_version;  // for the diagnostics; may be empty
 };
 

@@ -1,0 +1,20 @@
+#include <array>
+
+#include "lib/command.hpp"
+#include "support/diagnostics.hpp"
+
+namespace mavlet {
+
+namespace {
+
+constexpr auto kTable = std::to_array<CommandEntry>({
+    {"api_support_diagnostics", &api_support_diagnostics, RunsAs::Immediate},
+});
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() {
+  return kTable;
+}
+
+}  // namespace mavlet

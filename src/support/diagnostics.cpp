@@ -1,0 +1,16 @@
+#include "support/diagnostics.hpp"
+
+namespace mavlet {
+
+CommandReply api_support_diagnostics(CommandCall& call) {
+  // Support staff read this inside a ticket; any arguments sent with the call are ignored.
+  nlohmann::json diagnostics = nlohmann::json::object();
+  diagnostics["launcherVersion"] = MAVLET_VERSION;
+  diagnostics["os"] = "linux";
+  diagnostics["arch"] = "x86_64";
+  const auto& version = call.services.webview_version;
+  diagnostics["webviewVersion"] = version ? version() : std::string();
+  return CommandReply::success(to_json_text(diagnostics));
+}
+
+}  // namespace mavlet

@@ -1,0 +1,148 @@
+// mavlet-invoke: runs commands through the real dispatcher without a window, one per input line.
+//
+//   NAME                 run NAME with no arguments and wait for its answer
+//   NAME {json}          the same with an arguments object
+//   &NAME {json}         start it and go on without waiting
+//
+// Writes one JSON object per line: {"id":N,"command":"NAME","ok":RESULT} or ...,"err":ERROR}, N
+// being the input line number, and {"event":"NAME","payload":PAYLOAD} for every event. At the end
+// of input it waits for every command and background job, then exits 0.
+
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "commands/memory_secret_store.hpp"
+#include "lib/app_paths.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/json.hpp"
+#include "lib/thread_tasks.hpp"
+#ifdef MAVLET_HAVE_SYSTEM_STORE
+#include "platform/libsecret.secret_store.hpp"
+#endif
+
+namespace mavlet {
+namespace {
+
+class LineWriter {
+ public:
+  void write(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+class PrintingEvents final : public EventSink {
+ public:
+  explicit PrintingEvents(LineWriter& out) : out_(out) {}
+  void emit(std::string_view name, std::string payload_json) override {
+    out_.write("{\"event\":" + to_json_text(std::string(name)) + ",\"payload\":" + payload_json +
+               "}");
+  }
+
+ private:
+  LineWriter& out_;
+};
+
+std::string answer_line(std::size_t id, const std::string& name, bool ok, const std::string& json) {
+  return "{\"id\":" + std::to_string(id) + ",\"command\":" + to_json_text(name) +
+         (ok ? ",\"ok\":" : ",\"err\":") + json + "}";
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string trim(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && is_blank(text[begin])) ++begin;
+  while (end > begin && (is_blank(text[end - 1]) || text[end - 1] == '\r')) --end;
+  return text.substr(begin, end - begin);
+}
+
+int usage() {
+  std::fputs("usage: mavlet-invoke [--store memory|system] [--data-dir DIR] < commands\n", stderr);
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  std::string store_kind = "memory";
+  AppPaths paths = default_app_paths();
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--store" && i + 1 < argc) {
+      store_kind = argv[++i];
+    } else if (arg == "--data-dir" && i + 1 < argc) {
+      paths = {std::filesystem::absolute(argv[++i]), {}};
+    } else {
+      return usage();
+    }
+  }
+
+  std::unique_ptr<SecretStore> store;
+  if (store_kind == "memory") {
+    store = std::make_unique<MemorySecretStore>();
+#ifdef MAVLET_HAVE_SYSTEM_STORE
+  } else if (store_kind == "system") {
+    store = std::make_unique<LibsecretStore>();
+#endif
+  } else {
+    return usage();
+  }
+
+  LineWriter out;
+  PrintingEvents events(out);
+  ThreadTaskRunner tasks;
+  Services services{*store, events, tasks, paths, nullptr, nullptr, {}};
+
+  std::string line;
+  std::size_t line_number = 0;
+  while (std::getline(std::cin, line)) {
+    ++line_number;
+    std::string text = trim(line);
+    if (text.empty()) continue;
+    const bool wait = text.front() != '&';
+    if (!wait) text = trim(text.substr(1));
+    const std::size_t split = text.find_first_of(" \t");
+    std::string name = text.substr(0, split);
+    const std::string rest = split == std::string::npos ? std::string() : trim(text.substr(split));
+
+    // Anything but a JSON object stands for the raw byte payload a webview caller could send.
+    std::optional<nlohmann::json> args = nlohmann::json::object();
+    if (!rest.empty()) {
+      auto parsed = parse_json(rest);
+      args =
+          parsed && parsed->is_object() ? std::optional(std::move(parsed).value()) : std::nullopt;
+    }
+
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    Invocation invocation{name, std::move(args),
+                          [&out, line_number, name, answered](bool ok, std::string json) {
+                            out.write(answer_line(line_number, name, ok, json));
+                            answered->set_value();
+                          }};
+    if (!dispatch_command(services, std::move(invocation))) {
+      out.write(answer_line(line_number, name, false, command_not_found_json(name)));
+      continue;
+    }
+    if (wait) done.wait();
+  }
+  tasks.wait_idle();
+  return 0;
+}
+
+}  // namespace
+}  // namespace mavlet
+
+int main(int argc, char** argv) {
+  return mavlet::run(argc, argv);
+}
