@@ -1,5 +1,6 @@
 #include <array>
 
+#include "commands/pick_folder.hpp"
 #include "lib/command.hpp"
 #include "support/diagnostics.hpp"
 
@@ -8,6 +9,7 @@ namespace mavlet {
 namespace {
 
 constexpr auto kTable = std::to_array<CommandEntry>({
+    {"pick_folder", &pick_folder, RunsAs::Task},
     {"api_support_diagnostics", &api_support_diagnostics, RunsAs::Immediate},
 });
 

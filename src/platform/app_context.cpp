@@ -98,7 +98,8 @@ std::string policy_with_script_hashes(const std::string& csp,
     if (directive.name == "default-src") fallback = &directive;
   }
   if (script == nullptr) {
-    Directive added{"script-src", fallback != nullptr ? fallback->sources : std::vector<std::string>{}};
+    Directive added{"script-src",
+                    fallback != nullptr ? fallback->sources : std::vector<std::string>{}};
     directives.push_back(std::move(added));
     script = &directives.back();
   }

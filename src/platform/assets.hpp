@@ -28,7 +28,8 @@ std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view
 // from the recorded one.
 std::optional<std::string> unpack(const embedded::StoredFile& file);
 
-// The content type for a key, by its extension ("text/html; charset=utf-8", "text/javascript", ...).
+// The content type for a key, by its extension ("text/html; charset=utf-8", "text/javascript",
+// ...).
 std::string content_type_for(std::string_view key);
 
 }  // namespace mavlet

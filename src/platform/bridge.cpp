@@ -52,7 +52,9 @@ bool valid_event_name(std::string_view name) {
 
 Bridge::Bridge(BridgeSetup setup) : setup_(std::move(setup)), state_(std::make_shared<State>()) {}
 
-void Bridge::set_delivery(PageDelivery deliver) { state_->deliver = std::move(deliver); }
+void Bridge::set_delivery(PageDelivery deliver) {
+  state_->deliver = std::move(deliver);
+}
 
 void Bridge::handle(std::string_view message, PageReply reply) {
   nlohmann::json parsed = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
@@ -129,7 +131,8 @@ std::string Bridge::unlisten(const nlohmann::json& args, bool& ok) {
     return arg_error(kUnlisten, "eventId", "expected a listener id");
   }
   // Unlistening twice, or with an id of another event, changes nothing and is no error.
-  if (auto it = state_->listeners.find(id); it != state_->listeners.end() && it->second.event == event) {
+  if (auto it = state_->listeners.find(id);
+      it != state_->listeners.end() && it->second.event == event) {
     state_->listeners.erase(it);
   }
   ok = true;
@@ -154,8 +157,12 @@ void Bridge::emit(std::string_view name, std::string payload_json) {
   });
 }
 
-void Bridge::forget_listeners() { state_->listeners.clear(); }
+void Bridge::forget_listeners() {
+  state_->listeners.clear();
+}
 
-std::size_t Bridge::listener_count() const { return state_->listeners.size(); }
+std::size_t Bridge::listener_count() const {
+  return state_->listeners.size();
+}
 
 }  // namespace mavlet

@@ -5,8 +5,8 @@
 // other framework command, and carries the core's events to the page's listeners.
 //
 // A message of the page is one JSON object: {"cmd": name, "args": {...}} for a command with JSON
-// arguments, {"cmd": name, "bytes": true} for one whose arguments were a byte payload. Its answer is
-// text: "+" and the result's JSON, or "-" and the error's JSON. An event reaches a listener as
+// arguments, {"cmd": name, "bytes": true} for one whose arguments were a byte payload. Its answer
+// is text: "+" and the result's JSON, or "-" and the error's JSON. An event reaches a listener as
 // {"event": name, "id": listener id, "handler": callback number, "payload": value}. Answers and
 // events are data the page parses; nothing of them is ever put into script text.
 

@@ -145,13 +145,16 @@ GVariant* pixmaps(const std::vector<IconImage>& icons) {
       argb[i * 4 + 2] = icon.rgba[i * 4 + 1];
       argb[i * 4 + 3] = icon.rgba[i * 4 + 2];
     }
-    GVariant* data = g_variant_new_from_data(G_VARIANT_TYPE("ay"), argb, pixels * 4, TRUE, g_free, argb);
+    GVariant* data =
+        g_variant_new_from_data(G_VARIANT_TYPE("ay"), argb, pixels * 4, TRUE, g_free, argb);
     g_variant_builder_add(&list, "(ii@ay)", icon.width, icon.height, data);
   }
   return g_variant_builder_end(&list);
 }
 
-GVariant* empty_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+GVariant* empty_pixmaps() {
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
 
 GVariant* item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                         const gchar* name, GError** error, gpointer data) {
@@ -183,7 +186,8 @@ void item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
   g_dbus_method_invocation_return_value(invocation, nullptr);
   // The host's primary activation is the left click. A right click opens our exported menu in the
   // host itself; ContextMenu, secondary activation and scrolling do nothing.
-  if (std::string(method) == "Activate" && tray.spec.on_activate) post_to_main(tray.spec.on_activate);
+  if (std::string(method) == "Activate" && tray.spec.on_activate)
+    post_to_main(tray.spec.on_activate);
 }
 
 bool wanted(GVariant* names, const char* name) {
@@ -204,12 +208,15 @@ GVariant* node_properties(const Tray& tray, gint32 id, GVariant* names) {
     }
   } else {
     const TrayMenuItem& item = tray.spec.menu[static_cast<size_t>(id) - 1];
-    if (wanted(names, "type")) g_variant_builder_add(&props, "{sv}", "type", g_variant_new_string("standard"));
+    if (wanted(names, "type"))
+      g_variant_builder_add(&props, "{sv}", "type", g_variant_new_string("standard"));
     if (wanted(names, "label")) {
       g_variant_builder_add(&props, "{sv}", "label", g_variant_new_string(item.text.c_str()));
     }
-    if (wanted(names, "enabled")) g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(TRUE));
-    if (wanted(names, "visible")) g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(TRUE));
+    if (wanted(names, "enabled"))
+      g_variant_builder_add(&props, "{sv}", "enabled", g_variant_new_boolean(TRUE));
+    if (wanted(names, "visible"))
+      g_variant_builder_add(&props, "{sv}", "visible", g_variant_new_boolean(TRUE));
   }
   return g_variant_builder_end(&props);
 }
@@ -257,7 +264,8 @@ void menu_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     GVariantBuilder result;
     g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
     gsize count = 0;
-    const gint32* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
+    const gint32* list =
+        static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
     // No ids asks for every item.
     if (count == 0) {
       for (gint32 id = 0; id == 0 || is_item(tray, id); ++id) {
@@ -271,7 +279,8 @@ void menu_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     }
     g_variant_unref(ids);
     g_variant_unref(names);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&result)));
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&result)));
   } else if (method == "GetProperty") {
     gint32 id = 0;
     const gchar* name = nullptr;
@@ -320,7 +329,8 @@ void menu_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
     gsize count = 0;
-    const gint32* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
+    const gint32* list =
+        static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
     for (gsize i = 0; i < count; ++i) {
       if (list[i] != 0 && !is_item(tray, list[i])) g_variant_builder_add(&errors, "i", list[i]);
     }
@@ -363,10 +373,10 @@ void on_host_state(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void ask_host_state(Tray& tray) {
-  g_dbus_connection_call(tray.bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, tray.cancellable,
-                         on_host_state, &tray);
+  g_dbus_connection_call(
+      tray.bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, tray.cancellable, on_host_state, &tray);
 }
 
 void on_host_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -378,9 +388,9 @@ void on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*, gpoin
   Tray& tray = *static_cast<Tray*>(data);
   tray.watcher_present = true;
   // A watcher that restarts forgets its items; each appearance registers the item again.
-  g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", tray.bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                         -1, tray.cancellable, nullptr, nullptr);
+  g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherInterface,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", tray.bus_name.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, tray.cancellable, nullptr, nullptr);
   ask_host_state(tray);
 }
 
@@ -406,14 +416,19 @@ void TrayDeleter::operator()(Tray* tray) const {
   }
   if (tray->watch != 0) g_bus_unwatch_name(tray->watch);
   if (tray->bus != nullptr) {
-    if (tray->host_registered_signal != 0) g_dbus_connection_signal_unsubscribe(tray->bus, tray->host_registered_signal);
-    if (tray->host_unregistered_signal != 0) g_dbus_connection_signal_unsubscribe(tray->bus, tray->host_unregistered_signal);
-    if (tray->item_registration != 0) g_dbus_connection_unregister_object(tray->bus, tray->item_registration);
-    if (tray->menu_registration != 0) g_dbus_connection_unregister_object(tray->bus, tray->menu_registration);
+    if (tray->host_registered_signal != 0)
+      g_dbus_connection_signal_unsubscribe(tray->bus, tray->host_registered_signal);
+    if (tray->host_unregistered_signal != 0)
+      g_dbus_connection_signal_unsubscribe(tray->bus, tray->host_unregistered_signal);
+    if (tray->item_registration != 0)
+      g_dbus_connection_unregister_object(tray->bus, tray->item_registration);
+    if (tray->menu_registration != 0)
+      g_dbus_connection_unregister_object(tray->bus, tray->menu_registration);
     if (!tray->bus_name.empty()) {
       GVariant* reply = g_dbus_connection_call_sync(
-          tray->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-          g_variant_new("(s)", tray->bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+          tray->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "ReleaseName", g_variant_new("(s)", tray->bus_name.c_str()), nullptr,
+          G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
       if (reply != nullptr) g_variant_unref(reply);
     }
     g_dbus_connection_flush_sync(tray->bus, nullptr, nullptr);
@@ -436,38 +451,45 @@ Result<TrayHandle, std::string> create_tray(TraySpec spec) {
   tray->menu_info = g_dbus_node_info_new_for_xml(kMenuXml, nullptr);
   static const GDBusInterfaceVTable item_vtable = {item_call, item_property, nullptr, {}};
   static const GDBusInterfaceVTable menu_vtable = {menu_call, menu_property, nullptr, {}};
-  tray->item_registration = g_dbus_connection_register_object(
-      tray->bus, kItemPath, tray->item_info->interfaces[0], &item_vtable, tray.get(), nullptr, &error);
+  tray->item_registration =
+      g_dbus_connection_register_object(tray->bus, kItemPath, tray->item_info->interfaces[0],
+                                        &item_vtable, tray.get(), nullptr, &error);
   if (tray->item_registration == 0) return fail("tray icon: " + error_text(error));
-  tray->menu_registration = g_dbus_connection_register_object(
-      tray->bus, kMenuPath, tray->menu_info->interfaces[0], &menu_vtable, tray.get(), nullptr, &error);
+  tray->menu_registration =
+      g_dbus_connection_register_object(tray->bus, kMenuPath, tray->menu_info->interfaces[0],
+                                        &menu_vtable, tray.get(), nullptr, &error);
   if (tray->menu_registration == 0) return fail("tray menu: " + error_text(error));
 
   // The name hosts know items by: the item protocol's own pattern, unique per process and item.
   static std::atomic<int> items{0};
-  std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++items);
+  std::string name =
+      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++items);
   GVariant* reply = g_dbus_connection_call_sync(
-      tray->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-      g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+      tray->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "RequestName", g_variant_new("(su)", name.c_str(), 4u /* do not queue */),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (reply == nullptr) return fail("tray icon: " + error_text(error));
   guint32 granted = 0;
   g_variant_get(reply, "(u)", &granted);
   g_variant_unref(reply);
-  if (granted != 1 /* primary owner */) return fail("tray icon: the bus name " + name + " is taken");
+  if (granted != 1 /* primary owner */)
+    return fail("tray icon: the bus name " + name + " is taken");
   tray->bus_name = name;
 
   tray->host_registered_signal = g_dbus_connection_signal_subscribe(
-      tray->bus, kWatcherName, kWatcherInterface, "StatusNotifierHostRegistered", kWatcherPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, tray.get(), nullptr);
+      tray->bus, kWatcherName, kWatcherInterface, "StatusNotifierHostRegistered", kWatcherPath,
+      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, tray.get(), nullptr);
   tray->host_unregistered_signal = g_dbus_connection_signal_subscribe(
-      tray->bus, kWatcherName, kWatcherInterface, "StatusNotifierHostUnregistered", kWatcherPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, tray.get(), nullptr);
-  tray->watch = g_bus_watch_name_on_connection(tray->bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                               on_watcher_appeared, on_watcher_vanished, tray.get(), nullptr);
+      tray->bus, kWatcherName, kWatcherInterface, "StatusNotifierHostUnregistered", kWatcherPath,
+      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, tray.get(), nullptr);
+  tray->watch =
+      g_bus_watch_name_on_connection(tray->bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     on_watcher_appeared, on_watcher_vanished, tray.get(), nullptr);
   return tray;
 }
 
-bool tray_has_host(const Tray& tray) { return tray.watcher_present && tray.host_registered; }
+bool tray_has_host(const Tray& tray) {
+  return tray.watcher_present && tray.host_registered;
+}
 
 }  // namespace mavlet

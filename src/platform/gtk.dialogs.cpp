@@ -40,9 +40,9 @@ class DesktopDialogs final : public Dialogs {
     MainWindow* parent = parent_;
     post_to_main([pending, parent] {
       // The dialog's defaults: no title, no start folder, no filters.
-      GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-          nullptr, parent != nullptr ? widget_of(*parent) : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-          nullptr, nullptr);
+      GtkFileChooserNative* dialog =
+          gtk_file_chooser_native_new(nullptr, parent != nullptr ? widget_of(*parent) : nullptr,
+                                      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
       gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
       g_signal_connect(dialog, "response", G_CALLBACK(on_folder_response), pending);
       gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -56,6 +56,8 @@ class DesktopDialogs final : public Dialogs {
 
 }  // namespace
 
-std::unique_ptr<Dialogs> create_dialogs(MainWindow* parent) { return std::make_unique<DesktopDialogs>(parent); }
+std::unique_ptr<Dialogs> create_dialogs(MainWindow* parent) {
+  return std::make_unique<DesktopDialogs>(parent);
+}
 
 }  // namespace mavlet

@@ -63,8 +63,9 @@ void set_window_icons(MainWindow& window, const std::vector<IconImage>& icons) {
   GList* list = nullptr;
   for (const auto& icon : icons) {
     if (icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4) continue;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                 icon.height, icon.width * 4, free_pixels, nullptr);
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                 icon.height, icon.width * 4, free_pixels, nullptr);
     list = g_list_append(list, pixbuf);
   }
   if (list == nullptr) return;
@@ -87,7 +88,9 @@ WindowOps window_ops(MainWindow& main, Webview& webview, std::function<bool()> t
     if (native == nullptr) return std::nullopt;
     return (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   };
-  ops.is_visible = [window]() -> std::optional<bool> { return gtk_widget_get_visible(GTK_WIDGET(window)) != 0; };
+  ops.is_visible = [window]() -> std::optional<bool> {
+    return gtk_widget_get_visible(GTK_WIDGET(window)) != 0;
+  };
   ops.show = [window] { gtk_widget_show(GTK_WIDGET(window)); };
   ops.hide = [window] { gtk_widget_hide(GTK_WIDGET(window)); };
   ops.minimise = [window] { gtk_window_iconify(window); };
@@ -99,6 +102,8 @@ WindowOps window_ops(MainWindow& main, Webview& webview, std::function<bool()> t
   return ops;
 }
 
-GtkWindow* widget_of(MainWindow& window) { return window.window; }
+GtkWindow* widget_of(MainWindow& window) {
+  return window.window;
+}
 
 }  // namespace mavlet

@@ -29,7 +29,7 @@ struct SingleInstance {
   enum class Role {
     First,       // this process is the running instance; `server` serves later starts
     HandedOver,  // another instance runs and has taken this start: exit with code 0
-    Further,     // the handover cannot work (no safe folder, no answer): start as a further instance
+    Further,  // the handover cannot work (no safe folder, no answer): start as a further instance
   };
   Role role = Role::Further;
   std::unique_ptr<SingleInstanceServer, SingleInstanceServerDeleter> server;
@@ -43,7 +43,8 @@ std::filesystem::path single_instance_folder(const std::string& identifier);
 // Decides this process's role and, as the first instance, starts serving the socket on the main
 // loop (the handler runs there). As a second start it hands `payload` over and returns once the
 // running instance has handled it.
-SingleInstance acquire_single_instance(const std::filesystem::path& folder, const std::string& payload,
+SingleInstance acquire_single_instance(const std::filesystem::path& folder,
+                                       const std::string& payload,
                                        SecondInstanceHandler on_second_instance);
 
 // The handover payload: the working folder (empty when unreadable or not UTF-8), "|", and the

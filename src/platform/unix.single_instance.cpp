@@ -36,7 +36,9 @@ constexpr int kAnswerSeconds = 10;
 // A peer that stays silent this long is dropped, so it cannot hold a connection open for ever.
 constexpr guint kPeerSeconds = 5;
 
-std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errno_text(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 // True when `fd`'s peer runs as this user. The folder already keeps other users out; this check
 // holds even where the folder came from somewhere less careful.
@@ -266,7 +268,8 @@ SingleInstance acquire_single_instance(const fs::path& folder, const std::string
     return result;
   }
 
-  int lock_fd = open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int lock_fd =
+      open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd < 0) {
     result.note = errno_text("cannot open the instance lock");
     return result;
@@ -291,7 +294,8 @@ SingleInstance acquire_single_instance(const fs::path& folder, const std::string
 
   // The first instance. A socket file left by a crashed instance is in the way of bind; the lock
   // proves nobody serves it any more.
-  std::unique_ptr<SingleInstanceServer, SingleInstanceServerDeleter> server(new SingleInstanceServer{});
+  std::unique_ptr<SingleInstanceServer, SingleInstanceServerDeleter> server(
+      new SingleInstanceServer{});
   server->lock_fd = lock_fd;
   server->socket_path = socket_path;
   server->handler = std::move(on_second_instance);
@@ -309,8 +313,8 @@ SingleInstance acquire_single_instance(const fs::path& folder, const std::string
     result.server = std::move(server);
     return result;
   }
-  server->listen_watch = g_unix_fd_add(server->listen_fd, G_IO_IN, SingleInstanceServer::on_accept,
-                                       server.get());
+  server->listen_watch =
+      g_unix_fd_add(server->listen_fd, G_IO_IN, SingleInstanceServer::on_accept, server.get());
   result.role = SingleInstance::Role::First;
   result.server = std::move(server);
   return result;
@@ -340,7 +344,8 @@ void parse_second_instance_payload(const std::string& payload, std::vector<std::
   std::vector<std::string> pieces;
   while (true) {
     std::size_t bar = text.find('|', start);
-    pieces.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    pieces.push_back(
+        text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
     if (bar == std::string::npos) break;
     start = bar + 1;
   }

@@ -157,7 +157,8 @@ bool is_app_uri(const Webview& webview, const char* uri) {
   if (parsed == nullptr) return false;
   const char* scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
-  bool ours = scheme != nullptr && host != nullptr && g_ascii_strcasecmp(scheme, webview.scheme.c_str()) == 0 &&
+  bool ours = scheme != nullptr && host != nullptr &&
+              g_ascii_strcasecmp(scheme, webview.scheme.c_str()) == 0 &&
               g_ascii_strcasecmp(host, webview.host.c_str()) == 0 && g_uri_get_port(parsed) == -1 &&
               g_uri_get_userinfo(parsed) == nullptr;
   g_uri_unref(parsed);
@@ -167,7 +168,8 @@ bool is_app_uri(const Webview& webview, const char* uri) {
 // Frames without a document of their own (an empty iframe, srcdoc) belong to the page that made
 // them; every other address that is not the app's is refused.
 bool may_navigate(const Webview& webview, const char* uri) {
-  if (uri != nullptr && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0)) {
+  if (uri != nullptr &&
+      (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0)) {
     return true;
   }
   return is_app_uri(webview, uri);
@@ -191,8 +193,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto* body = new std::string(std::move(asset->bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -207,8 +209,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
   auto& webview = *static_cast<Webview*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     ++webview.refusals;
@@ -216,8 +218,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (may_navigate(webview, uri)) {
       webkit_policy_decision_use(decision);
@@ -258,8 +260,8 @@ void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::str
   g_object_unref(value);
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
   auto& webview = *static_cast<Webview*>(data);
   JSCContext* context = jsc_value_get_context(value);
   // The relay only runs in the main frame of the app's pages; a page of any other origin in the
@@ -288,7 +290,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 void on_delivered(GObject* source, GAsyncResult* result, gpointer) {
   // An event the page cannot take (it is reloading, say) is dropped like any event not sent.
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   if (value != nullptr) g_object_unref(value);
   g_clear_error(&error);
 }
@@ -299,7 +302,8 @@ WebKitUserScript* script(const char* source, const char* world, const char* cons
                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   }
   return webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr);
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow,
+                                          nullptr);
 }
 
 }  // namespace
@@ -330,27 +334,30 @@ WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge) {
   std::size_t separator = origin.find("://");
   webview->scheme = origin.substr(0, separator);
   webview->host = separator == std::string::npos ? std::string() : origin.substr(separator + 3);
-  webview->page_policy = policy_with_script_hashes(spec.context->csp, spec.context->assets.script_hashes);
+  webview->page_policy =
+      policy_with_script_hashes(spec.context->csp, spec.context->assets.script_hashes);
 
   WebKitWebsiteDataManager* data = nullptr;
   if (spec.data_dir.empty()) {
     data = webkit_website_data_manager_new_ephemeral();
   } else {
-    std::string cache = spec.cache_dir.empty() ? (spec.data_dir / "cache").string() : spec.cache_dir.string();
-    data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                                                    spec.data_dir.c_str(), "base-cache-directory",
-                                                    cache.c_str(), nullptr));
+    std::string cache =
+        spec.cache_dir.empty() ? (spec.data_dir / "cache").string() : spec.cache_dir.string();
+    data = WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", spec.data_dir.c_str(),
+                     "base-cache-directory", cache.c_str(), nullptr));
   }
   webview->web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  webkit_web_context_register_uri_scheme(webview->web_context, webview->scheme.c_str(), serve_request,
-                                         webview.get(), nullptr);
+  webkit_web_context_register_uri_scheme(webview->web_context, webview->scheme.c_str(),
+                                         serve_request, webview.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(webview->web_context);
   // Secure: the page is a secure context (crypto.randomUUID, ...). CORS-enabled: module scripts
   // with the crossorigin attribute load from it.
   webkit_security_manager_register_uri_scheme_as_secure(security, webview->scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, webview->scheme.c_str());
-  g_signal_connect(webview->web_context, "download-started", G_CALLBACK(on_download), webview.get());
+  g_signal_connect(webview->web_context, "download-started", G_CALLBACK(on_download),
+                   webview.get());
 
   webview->content = webkit_user_content_manager_new();
   std::string pattern = origin + "/*";
@@ -363,21 +370,23 @@ WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge) {
   webkit_user_script_unref(relay_script);
   std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
   g_signal_connect(webview->content, signal.c_str(), G_CALLBACK(on_script_message), webview.get());
-  webkit_user_content_manager_register_script_message_handler_with_reply(webview->content, kHandlerName,
-                                                                        kBridgeWorld);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      webview->content, kHandlerName, kBridgeWorld);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-developer-extras", spec.developer_tools ? TRUE : FALSE, "javascript-can-open-windows-automatically",
-      FALSE, "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE, nullptr);
-  webview->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webview->web_context,
-                                               "user-content-manager", webview->content, "settings", settings,
-                                               nullptr));
+      "enable-developer-extras", spec.developer_tools ? TRUE : FALSE,
+      "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
+      "allow-universal-access-from-file-urls", FALSE, "enable-back-forward-navigation-gestures",
+      FALSE, nullptr);
+  webview->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                               webview->web_context, "user-content-manager",
+                                               webview->content, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_ref_sink(webview->view);
   g_signal_connect(webview->view, "decide-policy", G_CALLBACK(on_decide_policy), webview.get());
   g_signal_connect(webview->view, "create", G_CALLBACK(on_create), webview.get());
-  g_signal_connect(webview->view, "permission-request", G_CALLBACK(on_permission_request), webview.get());
+  g_signal_connect(webview->view, "permission-request", G_CALLBACK(on_permission_request),
+                   webview.get());
   g_signal_connect(webview->view, "load-changed", G_CALLBACK(on_load_changed), webview.get());
 
   WebKitWebView* view = webview->view;
@@ -387,8 +396,9 @@ WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge) {
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&args, "{sv}", "message", g_variant_new_string(message.c_str()));
-    webkit_web_view_call_async_javascript_function(view, kDeliverFunction, -1, g_variant_builder_end(&args),
-                                                   kBridgeWorld, nullptr, nullptr, on_delivered, nullptr);
+    webkit_web_view_call_async_javascript_function(view, kDeliverFunction, -1,
+                                                   g_variant_builder_end(&args), kBridgeWorld,
+                                                   nullptr, nullptr, on_delivered, nullptr);
   });
   return webview;
 }
@@ -406,13 +416,18 @@ void webview_set_visible(Webview& webview, bool visible) {
   }
 }
 
-std::size_t webview_refusals(const Webview& webview) { return webview.refusals; }
+std::size_t webview_refusals(const Webview& webview) {
+  return webview.refusals;
+}
 
 std::string webview_engine_version() {
-  return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+  return std::to_string(webkit_get_major_version()) + "." +
+         std::to_string(webkit_get_minor_version()) + "." +
          std::to_string(webkit_get_micro_version());
 }
 
-WebKitWebView* widget_of(Webview& webview) { return webview.view; }
+WebKitWebView* widget_of(Webview& webview) {
+  return webview.view;
+}
 
 }  // namespace mavlet
