@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/json.hpp"
 #include "platform/main_thread.hpp"
 
 namespace mavlet {
@@ -15,13 +16,9 @@ constexpr std::string_view kUnlisten = "plugin:event|unlisten";
 // Callback numbers and listener ids travel as JavaScript numbers; beyond 2^53 they lose digits.
 constexpr std::uint64_t kLargestExactNumber = (std::uint64_t{1} << 53);
 
-std::string json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string arg_error(std::string_view command, std::string_view key, std::string_view detail) {
-  return json_text("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                   "`: " + std::string(detail));
+  return to_json_text("invalid args `" + std::string(key) + "` for command `" +
+                      std::string(command) + "`: " + std::string(detail));
 }
 
 bool read_number(const nlohmann::json& args, const char* key, std::uint64_t& out) {
@@ -57,12 +54,12 @@ void Bridge::set_delivery(PageDelivery deliver) {
 }
 
 void Bridge::handle(std::string_view message, PageReply reply) {
-  nlohmann::json parsed = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") ||
-      !parsed["cmd"].is_string()) {
-    reply("-" + json_text("invalid message"));
+  auto read = parse_json(message);
+  if (!read || !read->is_object() || !read->contains("cmd") || !(*read)["cmd"].is_string()) {
+    reply("-" + to_json_text("invalid message"));
     return;
   }
+  nlohmann::json parsed = std::move(read).value();
   const std::string command = parsed["cmd"].get<std::string>();
   const bool bytes = parsed.value("bytes", false) == true;
   nlohmann::json args = nlohmann::json::object();
@@ -80,7 +77,7 @@ void Bridge::handle(std::string_view message, PageReply reply) {
     } else if (granted && command == kUnlisten) {
       answer = unlisten(args, ok);
     } else {
-      answer = json_text(command + " not allowed");
+      answer = to_json_text(command + " not allowed");
     }
     reply((ok ? "+" : "-") + answer);
     return;
@@ -151,7 +148,7 @@ void Bridge::emit(std::string_view name, std::string payload_json) {
       if (listener.event == name) targets.emplace_back(id, listener.handler);
     }
     for (const auto& [id, handler] : targets) {
-      state->deliver("{\"event\":" + json_text(name) + ",\"id\":" + std::to_string(id) +
+      state->deliver("{\"event\":" + to_json_text(name) + ",\"id\":" + std::to_string(id) +
                      ",\"handler\":" + std::to_string(handler) + ",\"payload\":" + value + "}");
     }
   });

@@ -7,8 +7,9 @@
 namespace mavlet::testing {
 
 struct FakeTrayHostAccess {
-  static void method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  static void method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
+                     const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                     gpointer data) {
     auto* host = static_cast<FakeTrayHost*>(data);
     if (std::string(method) == "RegisterStatusNotifierItem") {
       const gchar* service = nullptr;
@@ -23,11 +24,12 @@ struct FakeTrayHostAccess {
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
 
-  static GVariant* property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                            GError**, gpointer data) {
+  static GVariant* property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                            const gchar* name, GError**, gpointer data) {
     auto* host = static_cast<FakeTrayHost*>(data);
     std::string property = name;
-    if (property == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(host->host_registered_);
+    if (property == "IsStatusNotifierHostRegistered")
+      return g_variant_new_boolean(host->host_registered_);
     if (property == "ProtocolVersion") return g_variant_new_int32(0);
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
@@ -67,15 +69,18 @@ FakeTrayHost::FakeTrayHost(bool host_registered) : host_registered_(host_registe
   g_free(address);
   if (bus_ == nullptr) throw std::runtime_error(failure->message);
   info_ = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-  static const GDBusInterfaceVTable vtable = {FakeTrayHostAccess::method, FakeTrayHostAccess::property, nullptr,
-                                              {}};
-  registration_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info_->interfaces[0], &vtable,
-                                                    this, nullptr, nullptr);
+  static const GDBusInterfaceVTable vtable = {
+      FakeTrayHostAccess::method, FakeTrayHostAccess::property, nullptr, {}};
+  registration_ = g_dbus_connection_register_object(
+      bus_, "/StatusNotifierWatcher", info_->interfaces[0], &vtable, this, nullptr, nullptr);
   owner_ = g_bus_own_name_on_connection(
       bus_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, gpointer data) { static_cast<FakeTrayHost*>(data)->owned_ = true; },
+      [](GDBusConnection*, const gchar*, gpointer data) {
+        static_cast<FakeTrayHost*>(data)->owned_ = true;
+      },
       nullptr, this, nullptr);
-  if (!run_until([this] { return owned_; })) throw std::runtime_error("could not own the watcher's name");
+  if (!run_until([this] { return owned_; }))
+    throw std::runtime_error("could not own the watcher's name");
 }
 
 FakeTrayHost::~FakeTrayHost() {
@@ -124,12 +129,14 @@ GVariant* FakeTrayHost::call(const std::string& path, const char* interface, con
 }
 
 GVariant* FakeTrayHost::call_item(const char* method, GVariant* parameters) {
-  return call(items_.empty() ? "/" : items_.back().path, "org.kde.StatusNotifierItem", method, parameters);
+  return call(items_.empty() ? "/" : items_.back().path, "org.kde.StatusNotifierItem", method,
+              parameters);
 }
 
 GVariant* FakeTrayHost::item_property(const char* name) {
-  GVariant* reply = call(items_.empty() ? "/" : items_.back().path, "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
+  GVariant* reply =
+      call(items_.empty() ? "/" : items_.back().path, "org.freedesktop.DBus.Properties", "Get",
+           g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
   if (reply == nullptr) return nullptr;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
@@ -193,7 +200,8 @@ std::vector<MenuEntry> FakeTrayHost::menu() {
 }
 
 bool FakeTrayHost::click(int id) {
-  GVariant* reply = call_menu("Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+  GVariant* reply =
+      call_menu("Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
   if (reply == nullptr) return false;
   g_variant_unref(reply);
   return true;

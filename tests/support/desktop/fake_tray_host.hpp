@@ -47,7 +47,8 @@ class FakeTrayHost {
   std::string error;
 
  private:
-  GVariant* call(const std::string& path, const char* interface, const char* method, GVariant* parameters);
+  GVariant* call(const std::string& path, const char* interface, const char* method,
+                 GVariant* parameters);
   std::string menu_path();
 
   GDBusConnection* bus_ = nullptr;

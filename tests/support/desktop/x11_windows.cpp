@@ -9,7 +9,9 @@
 namespace mavlet::testing {
 namespace {
 
-Display* as_display(void* display) { return static_cast<Display*>(display); }
+Display* as_display(void* display) {
+  return static_cast<Display*>(display);
+}
 
 std::string text_property(Display* display, Window window, const char* name, Atom type) {
   Atom actual = None;
@@ -18,8 +20,8 @@ std::string text_property(Display* display, Window window, const char* name, Ato
   unsigned long after = 0;
   unsigned char* data = nullptr;
   Atom property = XInternAtom(display, name, False);
-  if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actual, &format, &count, &after,
-                         &data) != Success ||
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actual, &format, &count,
+                         &after, &data) != Success ||
       data == nullptr) {
     return {};
   }
@@ -47,7 +49,9 @@ XWindows::XWindows() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) throw std::runtime_error("cannot open the X display");
 }
 
-XWindows::~XWindows() { XCloseDisplay(as_display(display_)); }
+XWindows::~XWindows() {
+  XCloseDisplay(as_display(display_));
+}
 
 std::vector<unsigned long> XWindows::titled(const std::string& title) {
   Display* display = as_display(display_);
@@ -85,8 +89,8 @@ std::optional<XWindowState> XWindows::state(unsigned long id) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 22, False,
-                         XA_CARDINAL, &actual, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 22,
+                         False, XA_CARDINAL, &actual, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     // 32-bit properties come as longs: width, height, then width * height pixels, repeated.
     auto* values = reinterpret_cast<unsigned long*>(data);
@@ -100,7 +104,8 @@ std::optional<XWindowState> XWindows::state(unsigned long id) {
   }
   XClassHint hint{};
   if (XGetClassHint(display, id, &hint)) {
-    state.wm_class = std::string(hint.res_name ? hint.res_name : "") + "/" + (hint.res_class ? hint.res_class : "");
+    state.wm_class = std::string(hint.res_name ? hint.res_name : "") + "/" +
+                     (hint.res_class ? hint.res_class : "");
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
   }
@@ -120,7 +125,11 @@ void XWindows::request_close(unsigned long id) {
   XFlush(display);
 }
 
-int XWindows::screen_width() { return DisplayWidth(as_display(display_), DefaultScreen(as_display(display_))); }
-int XWindows::screen_height() { return DisplayHeight(as_display(display_), DefaultScreen(as_display(display_))); }
+int XWindows::screen_width() {
+  return DisplayWidth(as_display(display_), DefaultScreen(as_display(display_)));
+}
+int XWindows::screen_height() {
+  return DisplayHeight(as_display(display_), DefaultScreen(as_display(display_)));
+}
 
 }  // namespace mavlet::testing
