@@ -38,9 +38,10 @@ class SingleInstanceTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   SingleInstance first() {
-    return acquire_single_instance(folder_, "", [this](const std::vector<std::string>& args, const std::string& cwd) {
-      starts_.push_back({args, cwd});
-    });
+    return acquire_single_instance(
+        folder_, "", [this](const std::vector<std::string>& args, const std::string& cwd) {
+          starts_.push_back({args, cwd});
+        });
   }
 
   // A second start runs on a thread of its own: it waits for the answer the main loop gives.
@@ -50,7 +51,8 @@ class SingleInstanceTest : public ::testing::Test {
         ADD_FAILURE() << "a second start never serves";
       });
     });
-    run_until([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    run_until(
+        [&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     return started.get();
   }
 
@@ -71,7 +73,8 @@ class SingleInstanceTest : public ::testing::Test {
       char answer = 0;
       return recv(fd, &answer, 1, 0) == 1;
     });
-    run_until([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    run_until(
+        [&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     bool result = answered.get();
     close(fd);
     return result;
@@ -85,7 +88,8 @@ class SingleInstanceTest : public ::testing::Test {
 std::string header(std::uint32_t tag, std::uint32_t length) {
   std::string bytes;
   for (std::uint32_t value : {tag, length}) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xff);
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes += static_cast<char>((value >> shift) & 0xff);
   }
   return bytes;
 }
@@ -106,7 +110,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverItsFolderAndArguments) {
   EXPECT_EQ(later.role, Role::HandedOver) << later.note;
   ASSERT_EQ(starts_.size(), 1u);
   EXPECT_EQ(starts_[0].cwd, "/home/user/بازی");
-  EXPECT_EQ(starts_[0].args, (std::vector<std::string>{"/usr/bin/mavlet-launcher", "--extra", "x"}));
+  EXPECT_EQ(starts_[0].args,
+            (std::vector<std::string>{"/usr/bin/mavlet-launcher", "--extra", "x"}));
   // Once for each start.
   EXPECT_EQ(second("|a").role, Role::HandedOver);
   EXPECT_EQ(starts_.size(), 2u);
@@ -216,7 +221,8 @@ TEST(SingleInstanceFolder, RuntimeFolderElseTemporary) {
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   std::string keep = saved != nullptr ? saved : "";
   setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-  EXPECT_EQ(single_instance_folder("ir.mavlet.launcher"), fs::path("/run/user/1000/ir.mavlet.launcher"));
+  EXPECT_EQ(single_instance_folder("ir.mavlet.launcher"),
+            fs::path("/run/user/1000/ir.mavlet.launcher"));
   // A relative runtime folder is no runtime folder.
   setenv("XDG_RUNTIME_DIR", "relative", 1);
   EXPECT_EQ(single_instance_folder("ir.mavlet.launcher").filename(),

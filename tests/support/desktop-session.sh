@@ -15,7 +15,9 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/mavlet-desktop.XXXXXX")
 xvfb=""
 cleanup() {
   if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$root"
+  # The webview's helper processes end a moment after the program that started them; a cache file
+  # they still write must not fail the test.
+  rm -rf "$root" 2>/dev/null || { sleep 0.5; rm -rf "$root" 2>/dev/null || true; }
 }
 trap cleanup EXIT
 
