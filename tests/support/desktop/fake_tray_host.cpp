@@ -28,8 +28,10 @@ struct FakeTrayHostAccess {
                             const gchar* name, GError**, gpointer data) {
     auto* host = static_cast<FakeTrayHost*>(data);
     std::string property = name;
-    if (property == "IsStatusNotifierHostRegistered")
+    if (property == "IsStatusNotifierHostRegistered") {
+      ++host->host_queries_;
       return g_variant_new_boolean(host->host_registered_);
+    }
     if (property == "ProtocolVersion") return g_variant_new_int32(0);
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
@@ -94,6 +96,13 @@ FakeTrayHost::~FakeTrayHost() {
 
 bool FakeTrayHost::wait_for_item() {
   return run_until([this] { return !items_.empty(); });
+}
+
+bool FakeTrayHost::wait_for_item_and_host_query() {
+  if (!run_until([this] { return !items_.empty() && host_queries_ > 0; })) return false;
+  // The answer is on its way to the item; give it the moment it takes to arrive.
+  run_for(std::chrono::milliseconds(100));
+  return true;
 }
 
 GVariant* FakeTrayHost::call(const std::string& path, const char* interface, const char* method,

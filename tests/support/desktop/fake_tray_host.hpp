@@ -32,6 +32,9 @@ class FakeTrayHost {
   FakeTrayHost& operator=(const FakeTrayHost&) = delete;
 
   bool wait_for_item();
+  // Waits until an item has registered and asked whether a host shows items: from then on the
+  // item knows that its window may hide to the tray.
+  bool wait_for_item_and_host_query();
   const std::vector<TrayItemRef>& items() const { return items_; }
 
   // Calls on the last registered item; null with `error` set when the call failed. The main
@@ -57,6 +60,7 @@ class FakeTrayHost {
   guint owner_ = 0;
   bool owned_ = false;
   bool host_registered_ = true;
+  int host_queries_ = 0;
   std::vector<TrayItemRef> items_;
 
   friend struct FakeTrayHostAccess;
