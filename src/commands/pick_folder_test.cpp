@@ -67,6 +67,10 @@ struct Case {
   std::string expected;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PickFolderTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PickFolderTest, AnswersThePathOrNull) {

@@ -131,6 +131,10 @@ struct PolicyCase {
   std::string expected;
 };
 
+void PrintTo(const PolicyCase& c, std::ostream* out) {
+  *out << c.csp;
+}
+
 class PolicyWithHashes : public ::testing::TestWithParam<PolicyCase> {};
 
 TEST_P(PolicyWithHashes, AddsTheHashesToScriptSources) {

@@ -14,6 +14,10 @@ struct LookupCase {
   const char* key;  // the entry that answers
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out) {
+  *out << c.path;
+}
+
 class AssetLookup : public ::testing::TestWithParam<LookupCase> {
  protected:
   static AssetFixture& fixture() {
@@ -86,6 +90,10 @@ struct TypeCase {
   const char* key;
   const char* type;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+  *out << c.key;
+}
 
 class ContentTypes : public ::testing::TestWithParam<TypeCase> {};
 

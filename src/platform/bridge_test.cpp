@@ -79,6 +79,10 @@ struct MessageCase {
   std::string answer;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BridgeMessages : public BridgeTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(BridgeMessages, AnsweredAtOnce) {

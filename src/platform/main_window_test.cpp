@@ -120,6 +120,10 @@ struct SizeCase {
   bool flag_after;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class SizeChange : public MainWindowTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SizeChange, WebviewFollowsTheMinimisedStateOfAVisibleWindow) {
