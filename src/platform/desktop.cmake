@@ -115,3 +115,4 @@ foreach(size 16 32 64 128)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/config/icons/128x128@2x.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME ir.mavlet.launcher.png)
+add_test(NAME desktop.install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
