@@ -17,6 +17,7 @@ import {
 } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { useSupportUnread } from "../support/queries";
+import { isNavActive } from "./nav";
 import { frameTexts } from "./texts";
 
 const ICONS = [
@@ -30,12 +31,6 @@ const ICONS = [
   HeadsetIcon,
   SettingsIcon,
 ];
-
-/** Exact for the home page, by path segment for the others ("/store" covers "/store/…"). */
-export function isNavActive(pathname: string, to: string, exact: boolean): boolean {
-  if (exact) return pathname === to;
-  return pathname === to || pathname.startsWith(`${to}/`);
-}
 
 const MARK_SPRING = { type: "spring", stiffness: 380, damping: 32 } as const;
 
