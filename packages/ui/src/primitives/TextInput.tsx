@@ -11,7 +11,9 @@ export const TextInput = forwardRef<HTMLInputElement, TextInputProps>(function T
   ref,
 ) {
   return (
-    <span className="relative flex items-center">
+    // The wrapper takes the field's own direction, so the icon and the room kept for it stay on the
+    // same side for a left-to-right address inside the right-to-left page.
+    <span className="relative flex items-center" dir={rest.dir}>
       {icon && (
         <span className="pointer-events-none absolute start-3 text-[var(--text-faint)] [&>svg]:size-[18px]">
           {icon}
