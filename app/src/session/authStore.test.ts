@@ -123,8 +123,9 @@ describe("actions", () => {
     const { core, store } = setup();
     const login = store.getState().login("m@example.com", "bad");
     const error = { code: "AUTH_INVALID", message: "نادرست" };
+    const outcome = expect(login).rejects.toBe(error);
     await core.answer("auth_login", error, true);
-    await expect(login).rejects.toBe(error);
+    await outcome;
   });
 
   it("signs out locally even when the core fails", async () => {
