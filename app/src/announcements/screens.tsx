@@ -9,13 +9,19 @@ export function AnnouncementsScreen() {
 
 export function AnnouncementScreen() {
   const { announcementId } = useParams();
-  return <ScreenPlaceholder screen="AnnouncementScreen" title={announcementTexts.one} detail={announcementId} />;
+  return (
+    <ScreenPlaceholder screen="AnnouncementScreen" title={announcementTexts.one} detail={announcementId} />
+  );
 }
 
 /** The top bar's bell; its panel and unread count come with the announcements' own work. */
 export function AnnouncementsBell() {
   return (
-    <span className="grid size-10 place-items-center text-[var(--text-muted)]" aria-label={announcementTexts.bell} role="img">
+    <span
+      className="grid size-10 place-items-center text-[var(--text-muted)]"
+      aria-label={announcementTexts.bell}
+      role="img"
+    >
       <BellIcon />
     </span>
   );

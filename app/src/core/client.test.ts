@@ -49,7 +49,13 @@ describe("argument objects", () => {
     [
       "createTicket wraps its record",
       (c) =>
-        c.createTicket({ topicId: "t", subject: "s", body: "b", attachmentIds: ["a"], diagnostics: { os: "linux" } }),
+        c.createTicket({
+          topicId: "t",
+          subject: "s",
+          body: "b",
+          attachmentIds: ["a"],
+          diagnostics: { os: "linux" },
+        }),
       "api_create_ticket",
       {
         args: {
@@ -63,7 +69,12 @@ describe("argument objects", () => {
         },
       },
     ],
-    ["pickSupportAttachment()", (c) => c.pickSupportAttachment(), "api_support_pick_attachment", { ticketId: null }],
+    [
+      "pickSupportAttachment()",
+      (c) => c.pickSupportAttachment(),
+      "api_support_pick_attachment",
+      { ticketId: null },
+    ],
   ])("%s", async (_name, call, command, args) => {
     const core = fakeCore();
     await call(core.client);
@@ -77,7 +88,9 @@ describe("argument objects", () => {
     const [first, second] = core.calls.map((c) => c.args!);
     expect(first!.discountCode).toBeNull();
     expect(second!.discountCode).toBe("");
-    expect(first!.idempotencyKey).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(first!.idempotencyKey).toMatch(
+      /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
+    );
     expect(first!.idempotencyKey).not.toBe(second!.idempotencyKey);
   });
 });
@@ -97,7 +110,9 @@ describe("results", () => {
   });
 
   it("rejects a result that breaks its contract with something other than a command error", async () => {
-    const { client } = fakeCore({ api_get_wallet: { balance: { amount: -5, currency: "IRT" }, updatedAt: "" } });
+    const { client } = fakeCore({
+      api_get_wallet: { balance: { amount: -5, currency: "IRT" }, updatedAt: "" },
+    });
     const failure = await client.getWallet().catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(Error);
     expect(failure).not.toHaveProperty("code");
@@ -110,7 +125,9 @@ describe("results", () => {
   ] as const)("%s refuses a reply without an items list", async (method, command, word) => {
     for (const reply of [{ items: null }, null]) {
       const { client } = fakeCore({ [command]: reply });
-      await expect(client[method]()).rejects.toThrow(`${word}: unexpected response shape (missing "items" array)`);
+      await expect(client[method]()).rejects.toThrow(
+        `${word}: unexpected response shape (missing "items" array)`,
+      );
     }
     const { client } = fakeCore({ [command]: { items: [] } });
     await expect(client[method]()).resolves.toEqual([]);
@@ -131,7 +148,10 @@ describe("results", () => {
   });
 
   it("treats a cancelled attachment dialog as null and a cancelled save as false", async () => {
-    const { client } = fakeCore({ api_support_pick_attachment: null, api_support_save_attachment: { saved: false } });
+    const { client } = fakeCore({
+      api_support_pick_attachment: null,
+      api_support_save_attachment: { saved: false },
+    });
     await expect(client.pickSupportAttachment("tk-1")).resolves.toBeNull();
     await expect(client.saveSupportAttachment("a-1", "x.png")).resolves.toBe(false);
     const saved = fakeCore({ api_support_save_attachment: null });

@@ -57,7 +57,14 @@ describe("progress subscriptions", () => {
     unsubscribe();
     await bridge.complete();
     expect(bridge.unlistened).toEqual(["install://progress"]);
-    bridge.emit("install://progress", { productId: "p", version: "1", state: "done", processedFiles: 1, totalFiles: 1, error: null });
+    bridge.emit("install://progress", {
+      productId: "p",
+      version: "1",
+      state: "done",
+      processedFiles: 1,
+      totalFiles: 1,
+      error: null,
+    });
     expect(handler).not.toHaveBeenCalled();
   });
 
@@ -77,6 +84,11 @@ describe("progress subscriptions", () => {
     createSubscriptions(bridge.listen).onUpdateProgress(handler);
     await bridge.complete();
     bridge.emit("update://progress", { phase: "installing", downloadedBytes: 5 });
-    expect(handler).toHaveBeenCalledWith({ phase: "installing", downloadedBytes: 5, totalBytes: null, message: null });
+    expect(handler).toHaveBeenCalledWith({
+      phase: "installing",
+      downloadedBytes: 5,
+      totalBytes: null,
+      message: null,
+    });
   });
 });

@@ -6,7 +6,13 @@ import { AnnouncementPopup } from "../announcements/screens";
 import { PollInvitePopup } from "../poll/PollScreen";
 import { BackgroundCanvas } from "./BackgroundCanvas";
 import { useDesktopPlatform } from "./platform";
-import { rememberScroll, rememberedScroll, restoreScroll, SCROLLED_PX, takePendingScroll } from "./scrollMemory";
+import {
+  rememberScroll,
+  rememberedScroll,
+  restoreScroll,
+  SCROLLED_PX,
+  takePendingScroll,
+} from "./scrollMemory";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
 

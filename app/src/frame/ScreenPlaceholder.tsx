@@ -1,7 +1,15 @@
 import { frameTexts } from "./texts";
 
 /** Stands in for a screen until its own work fills it; titled as the screen will be. */
-export function ScreenPlaceholder({ screen, title, detail }: { screen: string; title: string; detail?: string }) {
+export function ScreenPlaceholder({
+  screen,
+  title,
+  detail,
+}: {
+  screen: string;
+  title: string;
+  detail?: string;
+}) {
   return (
     <section className="px-[var(--page-gutter)] py-8" data-screen={screen}>
       <h1 className="text-2xl font-extrabold">{title}</h1>

@@ -63,15 +63,33 @@ function NavItem({
     >
       {active && (
         <>
-          <motion.span layoutId="nav-glow" transition={MARK_SPRING} className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/15 blur-md" />
-          <motion.span layoutId="nav-pill" transition={MARK_SPRING} className="glass absolute inset-0 -z-10 rounded-[inherit]" />
-          <motion.span layoutId="nav-edge" transition={MARK_SPRING} className="absolute inset-y-2 start-0 w-1 rounded-full bg-[var(--primary)]" />
-          <motion.span layoutId="nav-dot" transition={MARK_SPRING} className="absolute end-3 size-1.5 rounded-full bg-[var(--accent)]" />
+          <motion.span
+            layoutId="nav-glow"
+            transition={MARK_SPRING}
+            className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/15 blur-md"
+          />
+          <motion.span
+            layoutId="nav-pill"
+            transition={MARK_SPRING}
+            className="glass absolute inset-0 -z-10 rounded-[inherit]"
+          />
+          <motion.span
+            layoutId="nav-edge"
+            transition={MARK_SPRING}
+            className="absolute inset-y-2 start-0 w-1 rounded-full bg-[var(--primary)]"
+          />
+          <motion.span
+            layoutId="nav-dot"
+            transition={MARK_SPRING}
+            className="absolute end-3 size-1.5 rounded-full bg-[var(--accent)]"
+          />
         </>
       )}
       <motion.span className="relative" style={{ x: magnet.x, y: magnet.y }}>
         <Icon className="size-5" />
-        {dot && <span className="absolute -end-0.5 -top-0.5 size-2 rounded-full bg-[var(--coral)]" data-dot="" />}
+        {dot && (
+          <span className="absolute -end-0.5 -top-0.5 size-2 rounded-full bg-[var(--coral)]" data-dot="" />
+        )}
       </motion.span>
       <span>{label}</span>
     </Link>
@@ -80,7 +98,10 @@ function NavItem({
 
 function MoreLink({ to, label }: { to: string; label: string }) {
   return (
-    <Link to={to} className="flex h-9 items-center px-3 text-sm text-[var(--text-muted)] hover:text-[var(--text)]">
+    <Link
+      to={to}
+      className="flex h-9 items-center px-3 text-sm text-[var(--text-muted)] hover:text-[var(--text)]"
+    >
       {label}
     </Link>
   );

@@ -43,7 +43,11 @@ export function TopBar({ scrolled }: { scrolled: boolean }) {
             transition={{ duration: 0.2 }}
             data-page-header=""
           >
-            <Link to={header.to} aria-label={frameTexts.back} className="app-no-drag rounded-full p-1.5 hover:bg-white/5">
+            <Link
+              to={header.to}
+              aria-label={frameTexts.back}
+              className="app-no-drag rounded-full p-1.5 hover:bg-white/5"
+            >
               <ArrowRightIcon className="size-5" />
             </Link>
             <bdi className="truncate font-bold">{header.title}</bdi>
@@ -63,7 +67,9 @@ export function TopBar({ scrolled }: { scrolled: boolean }) {
           className="app-no-drag relative grid size-10 place-items-center rounded-full text-[var(--text-muted)] hover:bg-white/5 hover:text-[var(--text)]"
         >
           <HeadsetIcon />
-          {hasUnread && <span className="absolute end-2 top-2 size-2 rounded-full bg-[var(--coral)]" data-dot="" />}
+          {hasUnread && (
+            <span className="absolute end-2 top-2 size-2 rounded-full bg-[var(--coral)]" data-dot="" />
+          )}
         </Link>
         <AnnouncementsBell />
       </div>

@@ -14,7 +14,8 @@ export function WalletChip({ balance, onTopUp }: { balance: number; onTopUp: () 
       <Link to="/wallet" aria-label={frameTexts.walletView} className="flex flex-col leading-tight">
         <span className="text-[0.65rem] text-[var(--text-faint)]">{frameTexts.walletLabel}</span>
         <span className="text-sm font-bold" data-wallet-balance="">
-          {formatNumber(shown)} <span className="text-xs font-normal text-[var(--text-muted)]">{frameTexts.toman}</span>
+          {formatNumber(shown)}{" "}
+          <span className="text-xs font-normal text-[var(--text-muted)]">{frameTexts.toman}</span>
         </span>
       </Link>
       <button

@@ -46,7 +46,11 @@ export const browserClock: FrameClock = {
  * frame it goes as far as the content allows, until the target is reached or the window has passed.
  * Returns the canceller.
  */
-export function restoreScroll(el: ScrollTarget, target: number, clock: FrameClock = browserClock): () => void {
+export function restoreScroll(
+  el: ScrollTarget,
+  target: number,
+  clock: FrameClock = browserClock,
+): () => void {
   if (target === 0) {
     el.scrollTop = 0;
     return () => {};

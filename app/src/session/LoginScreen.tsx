@@ -165,7 +165,9 @@ export function LoginScreen() {
       <form className="flex flex-col gap-4" onSubmit={submit} data-face={mode}>
         <div>
           <h1 className="text-2xl font-extrabold">{registering ? T.registerHeading : T.loginHeading}</h1>
-          <p className="mt-1 text-sm text-[var(--text-muted)]">{registering ? T.registerSubtitle : T.loginSubtitle}</p>
+          <p className="mt-1 text-sm text-[var(--text-muted)]">
+            {registering ? T.registerSubtitle : T.loginSubtitle}
+          </p>
         </div>
         {registering && (
           <Field label={T.nameLabel}>
@@ -209,7 +211,10 @@ export function LoginScreen() {
           {registering ? T.registerSubmit : T.loginSubmit}
         </Button>
         {!registering && (
-          <ExternalLink href={FORGOT_URL} className="self-start text-sm text-[var(--primary)] hover:underline">
+          <ExternalLink
+            href={FORGOT_URL}
+            className="self-start text-sm text-[var(--primary)] hover:underline"
+          >
             {T.forgot}
           </ExternalLink>
         )}
@@ -228,7 +233,10 @@ export function LoginScreen() {
   }
 
   return (
-    <div className="relative flex h-full items-center justify-center overflow-hidden p-6" data-screen="LoginScreen">
+    <div
+      className="relative flex h-full items-center justify-center overflow-hidden p-6"
+      data-screen="LoginScreen"
+    >
       <span className="pointer-events-none absolute -top-40 end-[-10rem] size-[32rem] rounded-full bg-[var(--primary)]/25 blur-3xl" />
       <span className="pointer-events-none absolute -bottom-40 start-[-10rem] size-[28rem] rounded-full bg-[var(--accent)]/15 blur-3xl" />
       <motion.div
@@ -238,7 +246,14 @@ export function LoginScreen() {
         transition={{ duration: 0.5 }}
       >
         <div className="glass-inset hidden flex-col gap-6 p-8 md:flex">
-          <img src="/brand/mavlet-logo.svg" width={10079} height={3817} alt={frameTexts.logoAlt} draggable={false} className="h-auto w-40" />
+          <img
+            src="/brand/mavlet-logo.svg"
+            width={10079}
+            height={3817}
+            alt={frameTexts.logoAlt}
+            draggable={false}
+            className="h-auto w-40"
+          />
           <ul className="flex flex-col gap-5">
             {T.points.map((point, i) => {
               const Icon = POINT_ICONS[i]!;

@@ -18,7 +18,12 @@ function memory(initial: Record<string, string> = {}): KeyValueStorage & { data:
 
 /** A core whose answers the test releases one by one. */
 function deferredCore() {
-  const calls: Array<{ name: string; args: unknown; resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
+  const calls: Array<{
+    name: string;
+    args: unknown;
+    resolve: (v: unknown) => void;
+    reject: (e: unknown) => void;
+  }> = [];
   const invoke = ((name: string, args?: Record<string, unknown>) =>
     new Promise<unknown>((resolve, reject) => calls.push({ name, args, resolve, reject }))) as InvokeFn;
   const answer = async (name: string, value: unknown, fail = false) => {
@@ -44,7 +49,10 @@ function setup(initial: Record<string, string> = {}) {
 describe("stored state", () => {
   it.each([
     ["nothing stored", {}],
-    ["an entry of version 1 with a user", { [AUTH_STORAGE_KEY]: JSON.stringify({ state: { user: maryam }, version: 1 }) }],
+    [
+      "an entry of version 1 with a user",
+      { [AUTH_STORAGE_KEY]: JSON.stringify({ state: { user: maryam }, version: 1 }) },
+    ],
     ["corrupt JSON", { [AUTH_STORAGE_KEY]: "{not json" }],
     ["an entry that is not a record", { [AUTH_STORAGE_KEY]: "[1,2]" }],
   ])("starts signed out and unchecked with %s", (_name, initial) => {
@@ -102,7 +110,10 @@ describe("actions", () => {
   it("sends the sign-in wrapped under args and changes nothing when a second factor is asked", async () => {
     const { core, clearCache, store } = setup();
     const login = store.getState().login("m@example.com", "pw");
-    expect(core.calls.at(-1)).toMatchObject({ name: "auth_login", args: { args: { email: "m@example.com", password: "pw" } } });
+    expect(core.calls.at(-1)).toMatchObject({
+      name: "auth_login",
+      args: { args: { email: "m@example.com", password: "pw" } },
+    });
     await core.answer("auth_login", { status: "mfaRequired", mfaToken: "tok" });
     await expect(login).resolves.toEqual({ status: "mfaRequired", mfaToken: "tok" });
     expect(store.getState().user).toBeNull();
@@ -112,7 +123,10 @@ describe("actions", () => {
   it("completes the second factor, emptying the cache", async () => {
     const { core, clearCache, store } = setup();
     const done = store.getState().completeMfaLogin("tok", "123456");
-    expect(core.calls.at(-1)).toMatchObject({ name: "auth_login_totp", args: { args: { mfaToken: "tok", code: "123456" } } });
+    expect(core.calls.at(-1)).toMatchObject({
+      name: "auth_login_totp",
+      args: { args: { mfaToken: "tok", code: "123456" } },
+    });
     await core.answer("auth_login_totp", maryam);
     await done;
     expect(store.getState().user).toEqual(maryam);

@@ -8,12 +8,24 @@ export function StoreScreen() {
 
 export function BrowseScreen() {
   const [params] = useSearchParams();
-  return <ScreenPlaceholder screen="BrowseScreen" title={storeTexts.browse} detail={params.get("value") ?? undefined} />;
+  return (
+    <ScreenPlaceholder
+      screen="BrowseScreen"
+      title={storeTexts.browse}
+      detail={params.get("value") ?? undefined}
+    />
+  );
 }
 
 export function SearchScreen() {
   const [params] = useSearchParams();
-  return <ScreenPlaceholder screen="SearchScreen" title={storeTexts.search} detail={params.get("q") ?? undefined} />;
+  return (
+    <ScreenPlaceholder
+      screen="SearchScreen"
+      title={storeTexts.search}
+      detail={params.get("q") ?? undefined}
+    />
+  );
 }
 
 export function TimelineScreen() {

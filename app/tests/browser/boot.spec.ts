@@ -18,10 +18,13 @@ describe("serving the built files", () => {
     expect(header.match(/'sha256-[A-Za-z0-9+/]{43}='/g)).toHaveLength(3);
   });
 
-  it.each(["/library", "/store/p-witcher", "/assets/missing-file.js"])("answers %s with the entry page", async (path) => {
-    const body = await (await fetch(origin() + path)).text();
-    expect(body).toBe(readFileSync(join(distDir, "index.html"), "utf8"));
-  });
+  it.each(["/library", "/store/p-witcher", "/assets/missing-file.js"])(
+    "answers %s with the entry page",
+    async (path) => {
+      const body = await (await fetch(origin() + path)).text();
+      expect(body).toBe(readFileSync(join(distDir, "index.html"), "utf8"));
+    },
+  );
 
   it("loads nothing from anywhere but its own origin, and only the fonts it needs", async () => {
     const { page, requests } = await open();
@@ -61,7 +64,10 @@ describe("boot", () => {
 
   it.each([
     ["corrupt JSON", "{not json"],
-    ["an entry of another version holding a user", JSON.stringify({ state: { user: sampleUser() }, version: 1 })],
+    [
+      "an entry of another version holding a user",
+      JSON.stringify({ state: { user: sampleUser() }, version: 1 }),
+    ],
   ])("starts with %s in local storage", async (_name, stored) => {
     const { page } = await open({ storage: { "mavlet-auth": stored }, hold: ["auth_current_user"] });
     await page.getByText(text("در حال آمادهسازی…")).waitFor();

@@ -48,7 +48,9 @@ describe("routes", () => {
     for (const [path, name, title] of ROUTES) {
       await go(page, path);
       await screen(page, name).waitFor();
-      expect(await screen(page, name).getByRole("heading", { level: 1 }).textContent()).toMatch(text(title, true));
+      expect(await screen(page, name).getByRole("heading", { level: 1 }).textContent()).toMatch(
+        text(title, true),
+      );
     }
     expect(await screen(page, "ProductScreen").count()).toBe(0);
   });
@@ -77,7 +79,9 @@ describe("navigation rail", () => {
       ["تنظیمات", "/settings", "SettingsScreen"],
     ];
     for (const [label, path, name] of items) {
-      await rail(page).getByRole("link", { name: text(label!, true) }).click();
+      await rail(page)
+        .getByRole("link", { name: text(label!, true) })
+        .click();
       await screen(page, name!).waitFor();
       expect(new URL(page.url()).pathname).toBe(path);
       const current = rail(page).locator("[aria-current=page]");
@@ -116,7 +120,10 @@ describe("top bar", () => {
   it("names the support link plainly without unread answers", async () => {
     const { page } = await open({ answers: signedIn });
     await screen(page, "HomeScreen").waitFor();
-    await page.locator("header").getByRole("link", { name: text("پشتیبانی", true) }).waitFor();
+    await page
+      .locator("header")
+      .getByRole("link", { name: text("پشتیبانی", true) })
+      .waitFor();
   });
 
   it("offers the quick search everywhere but on the search page, and searches on Enter", async () => {
@@ -177,6 +184,9 @@ describe("event bridge module", () => {
     const registered = (await callsOf("plugin:event|listen")).at(-1)!.args;
     expect(registered).toMatchObject({ event: "download://progress", target: { kind: "Any" } });
     expect(typeof registered.handler).toBe("number");
-    expect((await callsOf("plugin:event|unlisten")).at(-1)!.args).toEqual({ event: "download://progress", eventId: 1 });
+    expect((await callsOf("plugin:event|unlisten")).at(-1)!.args).toEqual({
+      event: "download://progress",
+      eventId: 1,
+    });
   });
 });

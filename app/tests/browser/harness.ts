@@ -83,7 +83,8 @@ export function browserSuite() {
     }
     const page = await context.newPage();
     await page.goto(server.origin + (options.path ?? "/"));
-    const calls = () => page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
+    const calls = () =>
+      page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
     return {
       page,
       requests,
@@ -107,11 +108,9 @@ export const fake = {
   release: (page: Page, cmd: string, value: unknown, fail = false) =>
     page.evaluate(
       ([c, v, f]) =>
-        (window as unknown as { __fake: { release: (c: string, v: unknown, f: boolean) => void } }).__fake.release(
-          c as string,
-          v,
-          f as boolean,
-        ),
+        (
+          window as unknown as { __fake: { release: (c: string, v: unknown, f: boolean) => void } }
+        ).__fake.release(c as string, v, f as boolean),
       [cmd, value, fail] as const,
     ),
   setAnswer: (page: Page, cmd: string, value: unknown) =>

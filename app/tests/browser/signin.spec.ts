@@ -8,7 +8,11 @@ const { open } = browserSuite();
 const email = (page: Page) => page.getByLabel(text("ایمیل"), { exact: true });
 const password = (page: Page) => page.getByLabel(text("رمز عبور"));
 const submit = (page: Page, label: string) => page.getByRole("button", { name: text(label, true) });
-const toast = (page: Page, message: string) => page.getByRole("alert").or(page.getByRole("status")).filter({ hasText: text(message) });
+const toast = (page: Page, message: string) =>
+  page
+    .getByRole("alert")
+    .or(page.getByRole("status"))
+    .filter({ hasText: text(message) });
 
 async function signInForm(page: Page, address: string, secret: string) {
   await email(page).fill(address);
@@ -36,7 +40,9 @@ describe("sign-in", () => {
   });
 
   it("shows the service's message, or its own text for a technical failure", async () => {
-    const { page } = await open({ errors: { auth_login: { code: "ACCOUNT_LOCKED", message: "حساب شما قفل شده است." } } });
+    const { page } = await open({
+      errors: { auth_login: { code: "ACCOUNT_LOCKED", message: "حساب شما قفل شده است." } },
+    });
     await signInForm(page, "maryam@example.com", "pw");
     await toast(page, "حساب شما قفل شده است.").waitFor();
     await fake.setError(page, "auth_login", "network error");
@@ -55,9 +61,9 @@ describe("sign-in", () => {
   it("opens the forgot-password page outside the launcher", async () => {
     const { page, callsOf } = await open();
     await page.getByRole("link", { name: text("رمز عبورتان را فراموش کردهاید؟") }).click();
-    await expect.poll(() => callsOf("open_external")).toEqual([
-      { cmd: "open_external", args: { url: "https://mavlet.ir/account/forgot" } },
-    ]);
+    await expect
+      .poll(() => callsOf("open_external"))
+      .toEqual([{ cmd: "open_external", args: { url: "https://mavlet.ir/account/forgot" } }]);
   });
 });
 
@@ -92,7 +98,10 @@ describe("second factor", () => {
     await toast(page, "کد نادرست است.").waitFor();
     expect(await codeField(page).inputValue()).toBe("000000");
 
-    await fake.setError(page, "auth_login_totp", { code: "AUTH_INVALID", message: "نشست ورود منقضی شده است." });
+    await fake.setError(page, "auth_login_totp", {
+      code: "AUTH_INVALID",
+      message: "نشست ورود منقضی شده است.",
+    });
     await submit(page, "تأیید و ورود").click();
     await toast(page, "نشست ورود منقضی شده است.").waitFor();
     await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor();
@@ -139,28 +148,31 @@ describe("registration", () => {
   it.each([
     [true, "پیوند تأیید به"],
     [false, "ساخته شد، اما ارسال پیوند تأیید انجام نشد. با پشتیبانی تماس بگیرید."],
-  ])("creates the account (link sent: %s) and returns to sign-in with the address kept", async (sent, line) => {
-    const { page, callsOf } = await open({
-      answers: { auth_register: { email: "maryam@example.com", verificationSent: sent } },
-    });
-    await toRegistration(page);
-    await page.getByLabel(text("نام و نام خانوادگی")).fill("  مریم رضایی ");
-    await email(page).fill("maryam@example.com");
-    await password(page).fill("secret-1");
-    await submit(page, "ثبتنام").click();
-    await page.getByRole("heading", { name: text("حساب شما ساخته شد") }).waitFor();
-    await page.getByText(text(line)).waitFor();
-    expect(await callsOf("auth_register")).toEqual([
-      {
-        cmd: "auth_register",
-        args: { args: { email: "maryam@example.com", password: "secret-1", displayName: "مریم رضایی" } },
-      },
-    ]);
-    await page.getByRole("button", { name: text("رفتن به صفحهٔ ورود") }).click();
-    await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor();
-    expect(await email(page).inputValue()).toBe("maryam@example.com");
-    expect(await password(page).inputValue()).toBe("");
-  });
+  ])(
+    "creates the account (link sent: %s) and returns to sign-in with the address kept",
+    async (sent, line) => {
+      const { page, callsOf } = await open({
+        answers: { auth_register: { email: "maryam@example.com", verificationSent: sent } },
+      });
+      await toRegistration(page);
+      await page.getByLabel(text("نام و نام خانوادگی")).fill("  مریم رضایی ");
+      await email(page).fill("maryam@example.com");
+      await password(page).fill("secret-1");
+      await submit(page, "ثبتنام").click();
+      await page.getByRole("heading", { name: text("حساب شما ساخته شد") }).waitFor();
+      await page.getByText(text(line)).waitFor();
+      expect(await callsOf("auth_register")).toEqual([
+        {
+          cmd: "auth_register",
+          args: { args: { email: "maryam@example.com", password: "secret-1", displayName: "مریم رضایی" } },
+        },
+      ]);
+      await page.getByRole("button", { name: text("رفتن به صفحهٔ ورود") }).click();
+      await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor();
+      expect(await email(page).inputValue()).toBe("maryam@example.com");
+      expect(await password(page).inputValue()).toBe("");
+    },
+  );
 
   it("keeps what was typed when switching between the two modes", async () => {
     const { page } = await open();

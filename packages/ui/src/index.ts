@@ -5,7 +5,14 @@ export * from "./format/format";
 export { classifyHref, isHttpsUrl, safeColor, safeHttpUrl, type HrefTarget } from "./links/href";
 export { ExternalLink } from "./links/ExternalLink";
 export { ServiceLink } from "./links/ServiceLink";
-export { toast, toastStore, useToastStore, createToastStore, TOAST_DURATION_MS, type Toast } from "./toast/store";
+export {
+  toast,
+  toastStore,
+  useToastStore,
+  createToastStore,
+  TOAST_DURATION_MS,
+  type Toast,
+} from "./toast/store";
 export { Toaster } from "./toast/Toaster";
 export { MarkdownView } from "./markdown/MarkdownView";
 export { MarkdownGallery } from "./markdown/MarkdownGallery";

@@ -23,13 +23,21 @@ export function CoverArt({
 }: CoverArtProps) {
   const hasPicture = Boolean(image?.src);
   return (
-    <div className={cx("cover-art relative overflow-hidden", className)} style={{ "--cover": color } as CSSProperties}>
+    <div
+      className={cx("cover-art relative overflow-hidden", className)}
+      style={{ "--cover": color } as CSSProperties}
+    >
       <div className="cover-art-field absolute inset-0" />
       {!hasPicture && <div className="cover-art-sheen absolute inset-0" />}
       {hasPicture && image && (
         <picture>
           {image.sources.map((source) => (
-            <source key={source.type + source.srcset} type={source.type} srcSet={source.srcset} sizes={sizes} />
+            <source
+              key={source.type + source.srcset}
+              type={source.type}
+              srcSet={source.srcset}
+              sizes={sizes}
+            />
           ))}
           <img
             src={image.src}

@@ -130,7 +130,14 @@ describe("defaults of the remaining records", () => {
   });
 
   it("InstallRecord without component", () => {
-    const record = { productId: "p", version: "1", gameDir: "/g", files: [], backedUp: [], installedAtUnix: 1 };
+    const record = {
+      productId: "p",
+      version: "1",
+      gameDir: "/g",
+      files: [],
+      backedUp: [],
+      installedAtUnix: 1,
+    };
     expect(C.InstallRecord.parse(record).component).toBeNull();
   });
 });

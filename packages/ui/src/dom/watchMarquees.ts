@@ -22,7 +22,7 @@ export function watchMarquees(root: Document | Element = document): MarqueeWatch
   const runOf = (el: Element): HTMLElement | null =>
     el.matches(STRIPS)
       ? (el as HTMLElement)
-      : (Array.from(el.children).find((c) => c.matches(RUNS)) as HTMLElement | undefined) ?? null;
+      : ((Array.from(el.children).find((c) => c.matches(RUNS)) as HTMLElement | undefined) ?? null);
 
   const evaluate = (el: Element) => {
     const run = runOf(el);

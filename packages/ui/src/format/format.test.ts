@@ -72,7 +72,11 @@ describe("closesInText", () => {
     expect(closesInText(ahead(ms), now)).toBe(text);
   });
 
-  it.each([["past", ahead(-1000)], ["empty", ""], ["invalid", "later"]])("%s gives null", (_n, value) => {
+  it.each([
+    ["past", ahead(-1000)],
+    ["empty", ""],
+    ["invalid", "later"],
+  ])("%s gives null", (_n, value) => {
     expect(closesInText(value, now)).toBeNull();
   });
 });

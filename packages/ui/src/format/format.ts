@@ -58,7 +58,9 @@ export const formatDate = formatWith(dateLong);
 export const formatDateTime = formatWith(dateTime);
 export const formatDateShort = formatWith(dateShort);
 
-export function dateParts(value: string | number | Date): { day: string; month: string; year: string } | null {
+export function dateParts(
+  value: string | number | Date,
+): { day: string; month: string; year: string } | null {
   const date = toDate(value);
   if (!date) return null;
   const parts = partsFormat.formatToParts(date);

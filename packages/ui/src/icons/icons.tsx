@@ -54,10 +54,22 @@ export const SearchIcon = icon(
     <path d="m20 20-4-4" />
   </>,
 );
-export const StarIcon = icon("StarIcon", <path d="m12 3 2.8 5.7 6.2.9-4.5 4.4 1 6.2L12 17.3 6.5 20.2l1-6.2L3 9.6l6.2-.9z" />);
-export const SparkleIcon = icon("SparkleIcon", <path d="M12 3v4m0 10v4M3 12h4m10 0h4M6 6l2.5 2.5m7 7L18 18M6 18l2.5-2.5m7-7L18 6" />);
-export const FlameIcon = icon("FlameIcon", <path d="M12 21c4 0 7-2.7 7-6.5 0-4-3-6-4-10-2 2-3 4-3 6-1-1-2-2-2-4-2 2-5 5-5 8C5 18.3 8 21 12 21z" />);
-export const RefreshIcon = icon("RefreshIcon", <path d="M20 11a8 8 0 0 0-14.6-4M4 4v4h4m-4 5a8 8 0 0 0 14.6 4M20 20v-4h-4" />);
+export const StarIcon = icon(
+  "StarIcon",
+  <path d="m12 3 2.8 5.7 6.2.9-4.5 4.4 1 6.2L12 17.3 6.5 20.2l1-6.2L3 9.6l6.2-.9z" />,
+);
+export const SparkleIcon = icon(
+  "SparkleIcon",
+  <path d="M12 3v4m0 10v4M3 12h4m10 0h4M6 6l2.5 2.5m7 7L18 18M6 18l2.5-2.5m7-7L18 6" />,
+);
+export const FlameIcon = icon(
+  "FlameIcon",
+  <path d="M12 21c4 0 7-2.7 7-6.5 0-4-3-6-4-10-2 2-3 4-3 6-1-1-2-2-2-4-2 2-5 5-5 8C5 18.3 8 21 12 21z" />,
+);
+export const RefreshIcon = icon(
+  "RefreshIcon",
+  <path d="M20 11a8 8 0 0 0-14.6-4M4 4v4h4m-4 5a8 8 0 0 0 14.6 4M20 20v-4h-4" />,
+);
 export const GamepadIcon = icon(
   "GamepadIcon",
   <>
@@ -76,7 +88,10 @@ export const CompassIcon = icon(
 );
 export const PlayIcon = icon("PlayIcon", <path d="M7 4v16l13-8z" />);
 export const PauseIcon = icon("PauseIcon", <path d="M8 5v14m8-14v14" />);
-export const VolumeIcon = icon("VolumeIcon", <path d="M4 9h4l5-4v14l-5-4H4zm12 0a4 4 0 0 1 0 6m2.5-8.5a8 8 0 0 1 0 11" />);
+export const VolumeIcon = icon(
+  "VolumeIcon",
+  <path d="M4 9h4l5-4v14l-5-4H4zm12 0a4 4 0 0 1 0 6m2.5-8.5a8 8 0 0 1 0 11" />,
+);
 export const MuteIcon = icon("MuteIcon", <path d="M4 9h4l5-4v14l-5-4H4zm12 1 5 5m0-5-5 5" />);
 export const MoreIcon = icon(
   "MoreIcon",
@@ -102,7 +117,10 @@ export const AparatIcon = icon(
   </>,
 );
 export const FullscreenIcon = icon("FullscreenIcon", <path d="M4 9V4h5m6 0h5v5m0 6v5h-5m-6 0H4v-5" />);
-export const ExitFullscreenIcon = icon("ExitFullscreenIcon", <path d="M9 4v5H4m16 0h-5V4m0 16v-5h5M4 15h5v5" />);
+export const ExitFullscreenIcon = icon(
+  "ExitFullscreenIcon",
+  <path d="M9 4v5H4m16 0h-5V4m0 16v-5h5M4 15h5v5" />,
+);
 export const PictureInPictureIcon = icon(
   "PictureInPictureIcon",
   <>
@@ -112,7 +130,10 @@ export const PictureInPictureIcon = icon(
 );
 export const SpeedIcon = icon("SpeedIcon", <path d="M4 18a8 8 0 1 1 16 0M12 14l4-5" />);
 export const CheckIcon = icon("CheckIcon", <path d="m5 12 5 5 9-10" />);
-export const ShieldCheckIcon = icon("ShieldCheckIcon", <path d="M12 3 4 6v6c0 5 3.5 8 8 9 4.5-1 8-4 8-9V6zm-3.5 9 2.5 2.5 4.5-5" />);
+export const ShieldCheckIcon = icon(
+  "ShieldCheckIcon",
+  <path d="M12 3 4 6v6c0 5 3.5 8 8 9 4.5-1 8-4 8-9V6zm-3.5 9 2.5 2.5 4.5-5" />,
+);
 export const CalendarIcon = icon(
   "CalendarIcon",
   <>
@@ -127,9 +148,15 @@ export const EyeIcon = icon(
     <circle cx="12" cy="12" r="3" />
   </>,
 );
-export const EyeOffIcon = icon("EyeOffIcon", <path d="M3 3l18 18M10.6 5.1A9.8 9.8 0 0 1 12 5c6.5 0 10 7 10 7a17 17 0 0 1-3 3.8M6.6 6.6C3.8 8.4 2 12 2 12s3.5 7 10 7a9.5 9.5 0 0 0 5.4-1.6M9.9 9.9a3 3 0 0 0 4.2 4.2" />);
+export const EyeOffIcon = icon(
+  "EyeOffIcon",
+  <path d="M3 3l18 18M10.6 5.1A9.8 9.8 0 0 1 12 5c6.5 0 10 7 10 7a17 17 0 0 1-3 3.8M6.6 6.6C3.8 8.4 2 12 2 12s3.5 7 10 7a9.5 9.5 0 0 0 5.4-1.6M9.9 9.9a3 3 0 0 0 4.2 4.2" />,
+);
 export const LayersIcon = icon("LayersIcon", <path d="m12 3 9 5-9 5-9-5zm-9 9 9 5 9-5M3 16l9 5 9-5" />);
-export const HeartIcon = icon("HeartIcon", <path d="M12 20s-8-4.7-8-10.5A4.5 4.5 0 0 1 12 7a4.5 4.5 0 0 1 8 2.5C20 15.3 12 20 12 20z" />);
+export const HeartIcon = icon(
+  "HeartIcon",
+  <path d="M12 20s-8-4.7-8-10.5A4.5 4.5 0 0 1 12 7a4.5 4.5 0 0 1 8 2.5C20 15.3 12 20 12 20z" />,
+);
 export const PhoneIcon = icon(
   "PhoneIcon",
   <>
@@ -177,8 +204,14 @@ export const WalletIcon = icon(
 export const PlusIcon = icon("PlusIcon", <path d="M12 5v14M5 12h14" />);
 export const MinusIcon = icon("MinusIcon", <path d="M5 12h14" />);
 export const BellIcon = icon("BellIcon", <path d="M6 16V11a6 6 0 0 1 12 0v5l2 2H4zm4 4h4" />);
-export const HeadsetIcon = icon("HeadsetIcon", <path d="M4 15v-3a8 8 0 0 1 16 0v3M4 15h3v5H5a1 1 0 0 1-1-1zm16 0h-3v5h2a1 1 0 0 0 1-1z" />);
-export const PackageIcon = icon("PackageIcon", <path d="m12 3 8 4.5v9L12 21l-8-4.5v-9zm0 9 8-4.5M12 12v9m0-9L4 7.5" />);
+export const HeadsetIcon = icon(
+  "HeadsetIcon",
+  <path d="M4 15v-3a8 8 0 0 1 16 0v3M4 15h3v5H5a1 1 0 0 1-1-1zm16 0h-3v5h2a1 1 0 0 0 1-1z" />,
+);
+export const PackageIcon = icon(
+  "PackageIcon",
+  <path d="m12 3 8 4.5v9L12 21l-8-4.5v-9zm0 9 8-4.5M12 12v9m0-9L4 7.5" />,
+);
 export const CartIcon = icon(
   "CartIcon",
   <>
@@ -199,7 +232,10 @@ export const HistoryIcon = icon("HistoryIcon", <path d="M4 12a8 8 0 1 0 2.4-5.7M
 export const ChevronDownIcon = icon("ChevronDownIcon", <path d="m6 9 6 6 6-6" />);
 export const ChevronRightIcon = icon("ChevronRightIcon", <path d="m9 6 6 6-6 6" />);
 export const ChevronLeftIcon = icon("ChevronLeftIcon", <path d="m15 6-6 6 6 6" />);
-export const BookIcon = icon("BookIcon", <path d="M4 5a2 2 0 0 1 2-2h13v16H6a2 2 0 0 0-2 2zm0 16a2 2 0 0 1 2-2h13v2" />);
+export const BookIcon = icon(
+  "BookIcon",
+  <path d="M4 5a2 2 0 0 1 2-2h13v16H6a2 2 0 0 0-2 2zm0 16a2 2 0 0 1 2-2h13v2" />,
+);
 export const CopyIcon = icon(
   "CopyIcon",
   <>
@@ -207,9 +243,15 @@ export const CopyIcon = icon(
     <path d="M16 8V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v10a1 1 0 0 0 1 1h3" />
   </>,
 );
-export const ExternalLinkIcon = icon("ExternalLinkIcon", <path d="M14 4h6v6m0-6-9 9M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5" />);
+export const ExternalLinkIcon = icon(
+  "ExternalLinkIcon",
+  <path d="M14 4h6v6m0-6-9 9M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5" />,
+);
 export const PinIcon = icon("PinIcon", <path d="M9 4h6l-1 6 3 3H7l3-3zm3 9v7" />);
-export const ImageOffIcon = icon("ImageOffIcon", <path d="M3 3l18 18M9 5h10a2 2 0 0 1 2 2v10M19 21H5a2 2 0 0 1-2-2V7m0 10 5-5 3 3m3-3 1 1" />);
+export const ImageOffIcon = icon(
+  "ImageOffIcon",
+  <path d="M3 3l18 18M9 5h10a2 2 0 0 1 2 2v10M19 21H5a2 2 0 0 1-2-2V7m0 10 5-5 3 3m3-3 1 1" />,
+);
 export const WarningIcon = icon("WarningIcon", <path d="M12 3 2 20h20zm0 6v5m0 3h.01" />);
 export const ClockIcon = icon(
   "ClockIcon",
@@ -225,7 +267,10 @@ export const HelpIcon = icon(
     <path d="M9.5 9.5a2.5 2.5 0 0 1 5 0c0 2-2.5 2-2.5 4m0 3h.01" />
   </>,
 );
-export const CupIcon = icon("CupIcon", <path d="M5 8h11v6a5 5 0 0 1-5 5h-1a5 5 0 0 1-5-5zm11 1h2a2 2 0 0 1 0 4h-2M8 3v2m3-2v2m3-2v2" />);
+export const CupIcon = icon(
+  "CupIcon",
+  <path d="M5 8h11v6a5 5 0 0 1-5 5h-1a5 5 0 0 1-5-5zm11 1h2a2 2 0 0 1 0 4h-2M8 3v2m3-2v2m3-2v2" />,
+);
 export const DiceIcon = icon(
   "DiceIcon",
   <>
@@ -234,7 +279,10 @@ export const DiceIcon = icon(
   </>,
 );
 export const TagIcon = icon("TagIcon", <path d="M3 12V4h8l10 10-8 8zm5-4h.01" />);
-export const PaperclipIcon = icon("PaperclipIcon", <path d="m20 11-8.5 8.5a5 5 0 0 1-7-7L13 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L14 7" />);
+export const PaperclipIcon = icon(
+  "PaperclipIcon",
+  <path d="m20 11-8.5 8.5a5 5 0 0 1-7-7L13 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L14 7" />,
+);
 export const SendIcon = icon("SendIcon", <path d="M21 3 3 10l7 3 3 7zm-11 10 4-4" />);
 export const FileIcon = icon("FileIcon", <path d="M6 3h8l5 5v13H6zm8 0v5h5" />);
 export const ImageIcon = icon(
@@ -245,7 +293,10 @@ export const ImageIcon = icon(
     <path d="m3 18 6-5 4 3 3-2 5 4" />
   </>,
 );
-export const MegaphoneIcon = icon("MegaphoneIcon", <path d="M4 10v4h3l8 5V5L7 10zm14-1a4 4 0 0 1 0 6M7 14l1 6h3l-1-5" />);
+export const MegaphoneIcon = icon(
+  "MegaphoneIcon",
+  <path d="M4 10v4h3l8 5V5L7 10zm14-1a4 4 0 0 1 0 6M7 14l1 6h3l-1-5" />,
+);
 export const BallotIcon = icon(
   "BallotIcon",
   <>

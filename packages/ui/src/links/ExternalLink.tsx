@@ -17,7 +17,13 @@ export interface ExternalLinkProps {
  * handed to the core (it refuses everything else anyway), and the anchor carries the address only
  * then, so a "javascript:" text from the service can never run through a native link action.
  */
-export function ExternalLink({ href, children, className, title, "aria-label": ariaLabel }: ExternalLinkProps) {
+export function ExternalLink({
+  href,
+  children,
+  className,
+  title,
+  "aria-label": ariaLabel,
+}: ExternalLinkProps) {
   const platform = usePlatform();
   const safe = isHttpsUrl(href);
   const open = (event: MouseEvent<HTMLAnchorElement>) => {

@@ -5,7 +5,8 @@ export const safeHttpUrl = (value: string): boolean => /^https?:\/\//i.test(valu
 export const safeColor = (value: string): boolean =>
   /^#[0-9a-fA-F]{3,8}$/.test(value) || /^[a-zA-Z]+$/.test(value);
 
-export type HrefTarget = { kind: "internal"; to: string } | { kind: "external"; url: string } | { kind: "none" };
+export type HrefTarget =
+  { kind: "internal"; to: string } | { kind: "external"; url: string } | { kind: "none" };
 
 // A path of this interface: one leading slash, never "//" or "/\" (both are read as another host),
 // and no blank or control character (browsers drop tabs and line breaks, so "/\t/host" becomes "//host").

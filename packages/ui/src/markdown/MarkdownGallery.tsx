@@ -50,7 +50,10 @@ export function MarkdownGallery({
           }}
         >
           <Dialog.Title className="sr-only">{shot.alt || uiTexts.fullscreen}</Dialog.Title>
-          <Dialog.Close aria-label={uiTexts.close} className="absolute end-4 top-4 rounded-full p-2 text-white/80 hover:text-white">
+          <Dialog.Close
+            aria-label={uiTexts.close}
+            className="absolute end-4 top-4 rounded-full p-2 text-white/80 hover:text-white"
+          >
             <CloseIcon className="size-6" />
           </Dialog.Close>
           <motion.div
@@ -64,13 +67,23 @@ export function MarkdownGallery({
           </motion.div>
           {many && (
             <div className="flex items-center gap-4 text-white/90">
-              <button type="button" aria-label={uiTexts.previousShot} onClick={previous} className="rounded-full p-2 hover:bg-white/10">
+              <button
+                type="button"
+                aria-label={uiTexts.previousShot}
+                onClick={previous}
+                className="rounded-full p-2 hover:bg-white/10"
+              >
                 <ChevronRightIcon className="size-6" />
               </button>
               <span dir="ltr">
                 {toPersianDigits(current + 1)} / {toPersianDigits(shots.length)}
               </span>
-              <button type="button" aria-label={uiTexts.nextShot} onClick={next} className="rounded-full p-2 hover:bg-white/10">
+              <button
+                type="button"
+                aria-label={uiTexts.nextShot}
+                onClick={next}
+                className="rounded-full p-2 hover:bg-white/10"
+              >
                 <ChevronLeftIcon className="size-6" />
               </button>
             </div>

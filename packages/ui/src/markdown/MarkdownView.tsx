@@ -64,7 +64,16 @@ function renderInline(nodes: Inline[], ctx: RenderContext): ReactNode {
         return <Fragment key={i}>{node.text}</Fragment>;
       case "image": {
         const shot = ctx.onOpen ? ctx.shots.push({ src: node.src, alt: node.alt }) - 1 : null;
-        return <MarkdownImage key={i} src={node.src} alt={node.alt} shot={shot} onOpen={ctx.onOpen} block={false} />;
+        return (
+          <MarkdownImage
+            key={i}
+            src={node.src}
+            alt={node.alt}
+            shot={shot}
+            onOpen={ctx.onOpen}
+            block={false}
+          />
+        );
       }
       case "color":
         return (
@@ -74,7 +83,11 @@ function renderInline(nodes: Inline[], ctx: RenderContext): ReactNode {
         );
       case "link":
         return (
-          <ExternalLink key={i} href={node.href} className="text-[var(--primary)] underline-offset-4 hover:underline">
+          <ExternalLink
+            key={i}
+            href={node.href}
+            className="text-[var(--primary)] underline-offset-4 hover:underline"
+          >
             {node.text}
           </ExternalLink>
         );

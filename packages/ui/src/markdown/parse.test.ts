@@ -71,7 +71,9 @@ describe("blocks", () => {
   });
 
   it("makes a figure of a lone web image and a raw paragraph of any other", () => {
-    expect(parseBlocks("![cap](https://m.test/a.png)")).toEqual([{ t: "figure", src: "https://m.test/a.png", alt: "cap" }]);
+    expect(parseBlocks("![cap](https://m.test/a.png)")).toEqual([
+      { t: "figure", src: "https://m.test/a.png", alt: "cap" },
+    ]);
     expect(parseBlocks("![cap](/local.png)")).toEqual([
       { t: "paragraph", children: [{ t: "text", text: "![cap](/local.png)" }] },
     ]);

@@ -30,7 +30,8 @@ const RULES: Rule[] = [
   },
   {
     re: /\[color=([#a-zA-Z0-9]+)\]([\s\S]+?)\[\/color\]/y,
-    make: (m) => (safeColor(m[1]!) ? [{ t: "color", color: m[1]!, children: parseInline(m[2]!) }] : [text(m[0])]),
+    make: (m) =>
+      safeColor(m[1]!) ? [{ t: "color", color: m[1]!, children: parseInline(m[2]!) }] : [text(m[0])],
   },
   {
     re: /\[([^\]]+)\]\(([^)\s]+)\)/y,

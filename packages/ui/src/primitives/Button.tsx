@@ -36,7 +36,17 @@ const BASE =
   "app-no-drag relative inline-flex select-none items-center justify-center gap-2 rounded-[var(--radius-control)] font-semibold transition-colors disabled:pointer-events-none disabled:opacity-50";
 
 export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button(
-  { variant = "primary", size = "md", loading = false, asChild = false, className, children, disabled, type, ...rest },
+  {
+    variant = "primary",
+    size = "md",
+    loading = false,
+    asChild = false,
+    className,
+    children,
+    disabled,
+    type,
+    ...rest
+  },
   ref,
 ) {
   const reduced = useReducedMotion() ?? false;

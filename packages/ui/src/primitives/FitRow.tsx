@@ -66,7 +66,11 @@ export function FitRow({ items, className }: { items: FitItem[]; className?: str
   const hidden = items.slice(count);
   return (
     <div ref={rowRef} className={className} data-fit-row="" data-fit-ready={shown === null ? undefined : ""}>
-      <div ref={probeRef} aria-hidden="true" className="pointer-events-none invisible absolute flex w-max gap-[inherit]">
+      <div
+        ref={probeRef}
+        aria-hidden="true"
+        className="pointer-events-none invisible absolute flex w-max gap-[inherit]"
+      >
         {items.map((item) => (
           <span key={item.key}>{item.node}</span>
         ))}

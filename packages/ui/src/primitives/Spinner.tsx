@@ -13,7 +13,11 @@ export function LoadingDots({ className }: { className?: string }) {
   return (
     <span className={cx("loading-dots inline-flex gap-1 align-middle", className)} aria-hidden="true">
       {[0, 1, 2].map((i) => (
-        <span key={i} className="size-1.5 rounded-full bg-current" style={{ animationDelay: `${i * 0.2}s` }} />
+        <span
+          key={i}
+          className="size-1.5 rounded-full bg-current"
+          style={{ animationDelay: `${i * 0.2}s` }}
+        />
       ))}
     </span>
   );
@@ -22,10 +26,19 @@ export function LoadingDots({ className }: { className?: string }) {
 /** The brand mark drawing itself: square, diamond and circle, each on its own beat. */
 export function LogoSpinner({ size = 64 }: { size?: number }) {
   return (
-    <span className="logo-spinner relative inline-block" style={{ width: size, height: size }} aria-hidden="true">
+    <span
+      className="logo-spinner relative inline-block"
+      style={{ width: size, height: size }}
+      aria-hidden="true"
+    >
       <span className="logo-spinner-glow absolute inset-0 rounded-full" />
       <svg viewBox="0 0 96 96" width={size} height={size} className="logo-spinner-turn relative">
-        <path d="M 26 26 H 70 V 70 H 26 Z" pathLength={1} className="logo-spinner-stroke" stroke="var(--primary)" />
+        <path
+          d="M 26 26 H 70 V 70 H 26 Z"
+          pathLength={1}
+          className="logo-spinner-stroke"
+          stroke="var(--primary)"
+        />
         <path
           d="M 48 17 L 79 48 L 48 79 L 17 48 Z"
           pathLength={1}

@@ -1,5 +1,12 @@
 import type { CSSProperties, ReactNode } from "react";
-import { motion, useMotionTemplate, useMotionValue, useReducedMotion, useSpring, useTransform } from "motion/react";
+import {
+  motion,
+  useMotionTemplate,
+  useMotionValue,
+  useReducedMotion,
+  useSpring,
+  useTransform,
+} from "motion/react";
 import { usePlatform } from "../platform/PlatformProvider";
 import { cx } from "./cx";
 

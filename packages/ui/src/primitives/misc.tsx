@@ -31,7 +31,8 @@ export function EmptyState({
   );
 }
 
-export type BadgeTone = "primary" | "success" | "warning" | "danger" | "accent" | "coral" | "violet" | "neutral";
+export type BadgeTone =
+  "primary" | "success" | "warning" | "danger" | "accent" | "coral" | "violet" | "neutral";
 
 const TONES: Record<BadgeTone, string> = {
   primary: "var(--primary)",
@@ -55,7 +56,10 @@ export function Badge({
 }) {
   return (
     <span
-      className={cx("badge inline-flex items-center rounded-[var(--radius-chip)] px-2 py-0.5 text-xs font-semibold", className)}
+      className={cx(
+        "badge inline-flex items-center rounded-[var(--radius-chip)] px-2 py-0.5 text-xs font-semibold",
+        className,
+      )}
       style={{ "--badge": TONES[tone] } as React.CSSProperties}
     >
       {children}
@@ -64,7 +68,9 @@ export function Badge({
 }
 
 export function Skeleton({ className }: { className?: string }) {
-  return <span className={cx("skeleton block rounded-[var(--radius-control)]", className)} aria-hidden="true" />;
+  return (
+    <span className={cx("skeleton block rounded-[var(--radius-control)]", className)} aria-hidden="true" />
+  );
 }
 
 /** Shown only after `show` has stayed true for `delay`, so quick loads never flash an overlay. */

@@ -21,7 +21,9 @@ function browserStorage(): KeyValueStorage | null {
  * state), and a write that the webview refuses (full or switched-off storage) is dropped, so an
  * action that changes a persisted store never fails for it.
  */
-export function safeJSONStorage<S>(storage: () => KeyValueStorage | null = browserStorage): PersistStorage<S> {
+export function safeJSONStorage<S>(
+  storage: () => KeyValueStorage | null = browserStorage,
+): PersistStorage<S> {
   return {
     getItem: (name) => {
       try {

@@ -13,7 +13,10 @@ export function Toaster() {
   const toasts = useToastStore((s) => s.toasts);
   const reduced = useReducedMotion() ?? false;
   return (
-    <div className="pointer-events-none fixed inset-x-0 top-4 z-[100] flex flex-col items-center gap-2" aria-live="polite">
+    <div
+      className="pointer-events-none fixed inset-x-0 top-4 z-[100] flex flex-col items-center gap-2"
+      aria-live="polite"
+    >
       <AnimatePresence initial={false}>
         {toasts.map((t) => {
           const { color, Icon } = LOOK[t.type];
