@@ -3,6 +3,7 @@ import {
   closesInText,
   dateParts,
   displayTitle,
+  foldPersian,
   formatDate,
   formatDeduction,
   formatMoney,
@@ -92,5 +93,13 @@ describe("product titles", () => {
     expect(isAvailable({ comingSoon: true })).toBe(false);
     expect(isAvailable({ comingSoon: "yes" })).toBe(true);
     expect(isAvailable({})).toBe(true);
+  });
+});
+
+describe("foldPersian", () => {
+  it("folds Arabic yeh and kaf and the zero-width non-joiner", () => {
+    expect(foldPersian("\u0643\u062A\u0627\u0628\u200C\u0647\u0627\u064A")).toBe(
+      "\u06A9\u062A\u0627\u0628 \u0647\u0627\u06CC",
+    );
   });
 });

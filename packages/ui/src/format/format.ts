@@ -88,3 +88,13 @@ export const displayTitle = (product: TitledProduct): string => product.titleEn.
 export const packTitle = (product: TitledProduct): string => `فارسی\u200cساز ${displayTitle(product)}`;
 
 export const isAvailable = (product: { comingSoon?: unknown }): boolean => product.comingSoon !== true;
+
+/**
+ * The form in which Persian texts are compared when searching: Arabic yeh and kaf become their
+ * Persian letters and the zero-width non-joiner a blank, so "كتاب‌ها" finds "کتاب ها".
+ */
+export const foldPersian = (value: string): string =>
+  value
+    .replace(/[\u064A\u0649]/g, "\u06CC")
+    .replace(/\u0643/g, "\u06A9")
+    .replace(/\u200C/g, " ");
