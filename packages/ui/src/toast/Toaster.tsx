@@ -49,7 +49,7 @@ export function Toaster() {
               </button>
               {!reduced && (
                 <motion.span
-                  className="absolute inset-x-0 bottom-0 h-0.5 origin-[inline-start]"
+                  className="absolute inset-x-0 bottom-0 h-0.5"
                   style={{ background: color, transformOrigin: "right" }}
                   initial={{ scaleX: 1 }}
                   animate={{ scaleX: 0 }}
