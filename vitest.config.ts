@@ -15,7 +15,7 @@ export default defineConfig({
         test: {
           name: "browser",
           environment: "node",
-          include: ["app/tests/browser/**/*.spec.ts"],
+          include: ["app/tests/browser/**/*.test.ts"],
           // One Chromium per file is plenty; more only fight over the machine's cores.
           fileParallelism: false,
           testTimeout: 30_000,
