@@ -200,6 +200,7 @@ std::string first_line_text(const std::string& markdown) {
 
 // One facet list: the terms with products among `products`, most products first, plus the terms
 // already chosen (even when nothing is left), so that the interface can still show and clear them.
+// A term's value is its slug; the filters take the slug or the label alike.
 json facet_list(const std::vector<Term>& terms, const std::vector<const Product*>& products,
                 const std::vector<std::string>& chosen,
                 std::vector<std::string> (*slugs_of)(const Product&)) {
@@ -219,7 +220,7 @@ json facet_list(const std::vector<Term>& terms, const std::vector<const Product*
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   json out = json::array();
   for (const auto& [term, count] : rows) {
-    out.push_back({{"value", term->label},
+    out.push_back({{"value", term->slug},
                    {"label", term->label},
                    {"slug", term->slug},
                    {"color", ""},
