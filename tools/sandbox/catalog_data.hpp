@@ -21,6 +21,7 @@ struct Picture {
   std::string color;
   std::string alt;
   std::string svg;
+  std::string data_url;  // the svg as a data URL, made once
 };
 
 struct Term {

@@ -84,11 +84,10 @@ Picture make_picture(std::string id, int width, int height, std::string color, s
       "font-weight=\"700\" font-size=\"" +
       std::to_string(font) + "\" fill=\"#ffffff\" fill-opacity=\"0.9\">" + xml_escape(caption) +
       "</text></svg>";
-  return Picture{std::move(id), width, height, std::move(color), std::move(alt), std::move(svg)};
-}
-
-std::string data_url(const Picture& picture) {
-  return "data:image/svg+xml;base64," + base64(picture.svg);
+  Picture picture{std::move(id),  width,          height, std::move(color),
+                  std::move(alt), std::move(svg), ""};
+  picture.data_url = "data:image/svg+xml;base64," + base64(picture.svg);
+  return picture;
 }
 
 nlohmann::json image_json(const Catalog& catalog, const std::string& picture_id) {
@@ -101,7 +100,7 @@ nlohmann::json image_json(const Catalog& catalog, const std::string& picture_id)
           {"height", picture.height},
           {"color", picture.color},
           {"alt", picture.alt},
-          {"src", data_url(picture)},
+          {"src", picture.data_url},
           {"sources", nlohmann::json::array()}};
 }
 

@@ -15,9 +15,6 @@ namespace mavlet::sandbox {
 Picture make_picture(std::string id, int width, int height, std::string color, std::string alt,
                      const std::string& caption);
 
-// "data:image/svg+xml;base64,..."
-std::string data_url(const Picture& picture);
-
 // The contract's `Image`: {id, width, height, color, alt, src, sources}; null for an unknown id.
 nlohmann::json image_json(const Catalog& catalog, const std::string& picture_id);
 
