@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "crypto.hpp"
+#include "json_body.hpp"
 #include "reply.hpp"
 
 namespace mavlet::sandbox {
@@ -78,7 +79,9 @@ Picture make_picture(std::string id, int width, int height, std::string color, s
            std::to_string(r) + "\" fill=\"#ffffff\" fill-opacity=\"0.1" + std::to_string(i) +
            "\"/>";
   }
-  int font = std::max(12, std::min(width / 12, height / 5));
+  // Sized to fit the caption across 85% of the width, a bold glyph being about 0.62 em wide.
+  int length = static_cast<int>(std::max<size_t>(1, code_points(caption)));
+  int font = std::max(12, std::min({width / 12, height / 5, width * 85 / (62 * length)}));
   svg +=
       "<text x=\"50%\" y=\"54%\" text-anchor=\"middle\" font-family=\"sans-serif\" "
       "font-weight=\"700\" font-size=\"" +

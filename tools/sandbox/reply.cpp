@@ -60,6 +60,7 @@ Response transport_refusal(int status) {
   if (status == 501)
     message = "این شیوه‌ی ارسال بدنه پشتیبانی نمی‌شود.";
   if (status == 505) message = "این نسخه‌ی HTTP پشتیبانی نمی‌شود.";
+  if (status == 503) message = "سرویس موقتاً در دسترس نیست؛ کمی بعد دوباره تلاش کنید.";
   return api_error(status, codes::validation_failed, message);
 }
 

@@ -355,6 +355,11 @@ void LoopbackServer::accept_loop() {
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     std::lock_guard lock(mutex_);
+    if (connections_.size() >= limits_.max_connections) {
+      send_all(fd, serialize_response(endpoint_.refuse(503), false));
+      ::close(fd);
+      continue;
+    }
     for (uint64_t id : finished_) {
       auto it = workers_.find(id);
       if (it != workers_.end()) {

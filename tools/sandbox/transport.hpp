@@ -26,7 +26,7 @@ namespace mavlet::sandbox {
 
 struct Endpoint {
   std::function<Response(const Request&)> handle;
-  // The reply to a request that could not be read (400, 408, 413, 431, 501, 505).
+  // The reply to a request that could not be read or served (400, 408, 413, 431, 501, 503, 505).
   std::function<Response(int status)> refuse;
 };
 
@@ -34,6 +34,9 @@ struct TransportLimits {
   size_t max_head_bytes = 64 * 1024;
   size_t max_body_bytes = 32 * 1024 * 1024;
   int idle_timeout_ms = 30000;
+  // Each connection costs a thread; past this many the newcomer gets 503 and is closed, so a
+  // runaway client cannot take the machine's threads with it.
+  size_t max_connections = 512;
 };
 
 class LoopbackServer {

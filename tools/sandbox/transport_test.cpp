@@ -294,6 +294,20 @@ TEST_F(Live, StopEndsOpenConnections) {
   server->stop();  // a second stop does nothing
 }
 
+TEST_F(Live, RefusesConnectionsBeyondTheLimit) {
+  TransportLimits limits;
+  limits.max_connections = 1;
+  start(limits);
+  int first = connect_client();
+  send_text(first, "GET /a HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_NE(receive(first, 1).find("GET /a 0"), std::string::npos);
+  int second = connect_client();
+  EXPECT_EQ(receive(second, 1).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u);
+  EXPECT_TRUE(closed_by_peer(second));
+  ::close(second);
+  ::close(first);
+}
+
 TEST_F(Live, ManyShortConnections) {
   start();
   for (int i = 0; i < 50; ++i) {
