@@ -354,9 +354,9 @@ Response genres(State& state) {
 Response hero_slides(State& state) {
   const Catalog& catalog = state.catalog;
   json items = json::array();
-  for (const HeroSlideSpec& slide : catalog.hero_slides) {
+  for (const HeroSlide& slide : catalog.hero_slides) {
     json buttons = json::array();
-    for (const HeroButtonSpec& b : slide.buttons) {
+    for (const HeroButton& b : slide.buttons) {
       json product = nullptr;
       if (const Product* p = find_product(catalog, b.product_id)) {
         product = {{"id", p->id},

@@ -77,7 +77,7 @@ std::vector<Edition> pc_editions(const std::string& steam_version, const std::st
   return editions;
 }
 
-std::vector<LinkSpec> pc_links(const std::string& id, long long size) {
+std::vector<DownloadFile> pc_links(const std::string& id, long long size) {
   return {
       {id + "-installer", "فایل نصبی فارسی\u200cساز (ویندوز)", "installer", id + "-setup.exe", size,
        "برای نصب دستی؛ نصب خودکار از کتابخانه\u200cی لانچر پیشنهاد می\u200cشود."},
@@ -556,7 +556,7 @@ std::vector<Collection> collections() {
   };
 }
 
-std::vector<HeroSlideSpec> hero_slides() {
+std::vector<HeroSlide> hero_slides() {
   return {
       {"hero-alborz",
        "افسانه\u200cی البرز، حالا کاملاً فارسی",
@@ -742,9 +742,9 @@ Catalog make_catalog(uint32_t seed) {
                        p.title_en + " #" + std::to_string(i)));
     }
   }
-  for (const HeroSlideSpec& slide : catalog.hero_slides) {
+  for (const HeroSlide& slide : catalog.hero_slides) {
     const Product* shown = nullptr;
-    for (const HeroButtonSpec& button : slide.buttons) {
+    for (const HeroButton& button : slide.buttons) {
       if (!shown && !button.product_id.empty()) shown = find_product(catalog, button.product_id);
     }
     add(make_picture(slide.picture_id, 1920, 1080, slide.color, slide.title,

@@ -54,7 +54,7 @@ struct ChangelogEntry {
   std::vector<std::string> changes;
 };
 
-struct LinkSpec {
+struct DownloadFile {
   std::string id;
   std::string label;
   std::string kind;  // "installer", "mirror", "patch", "other"
@@ -91,7 +91,7 @@ struct Product {
   std::vector<Edition> editions;
   std::vector<Credit> credits;
   std::vector<ChangelogEntry> changelog;  // newest first
-  std::vector<LinkSpec> links;
+  std::vector<DownloadFile> links;
   std::vector<std::string> tester_emails;
   int screenshots = 3;
   // From the seed:
@@ -108,14 +108,14 @@ struct Collection {
   std::vector<std::string> product_ids;
 };
 
-struct HeroButtonSpec {
+struct HeroButton {
   std::string label;
   std::string variant;     // "primary", "secondary"
   std::string href;        // an interface address ("/store") or an https address
   std::string product_id;  // "" when the button names no product
 };
 
-struct HeroSlideSpec {
+struct HeroSlide {
   std::string id;
   std::string title;
   std::string eyebrow;
@@ -123,7 +123,7 @@ struct HeroSlideSpec {
   std::string color;
   std::string picture_id;  // "" for none
   std::string logo_id;     // "" for none
-  std::vector<HeroButtonSpec> buttons;
+  std::vector<HeroButton> buttons;
 };
 
 struct Faq {
@@ -163,7 +163,7 @@ struct Catalog {
   std::vector<Term> tags;
   std::vector<Term> platforms;
   std::vector<Collection> collections;
-  std::vector<HeroSlideSpec> hero_slides;
+  std::vector<HeroSlide> hero_slides;
   std::vector<InstallGuide> install_guides;
   std::vector<Announcement> announcements;  // newest first
   MarkdownPage about;

@@ -65,7 +65,7 @@ Response download_links(const State& state, const Account& account, const std::s
   // Nothing to download before the pack exists.
   if (!p->coming_soon && !p->released_at.empty()) {
     long long position = 0;
-    for (const LinkSpec& link : p->links) {
+    for (const DownloadFile& link : p->links) {
       items.push_back({{"id", link.id},
                        {"label", link.label},
                        {"url", signed_file_url(state, p->id, link.file)},
@@ -86,7 +86,7 @@ Response file(const State& state, const Request& request, const Params& params) 
   auto sig = query_values(request.query, "sig");
   const Product* p = find_product(state.catalog, product_id);
   bool listed = p && std::any_of(p->links.begin(), p->links.end(),
-                                 [&](const LinkSpec& l) { return l.file == name; });
+                                 [&](const DownloadFile& l) { return l.file == name; });
   if (!listed) return not_found("فایل پیدا نشد.");
   if (expires.size() != 1 || sig.size() != 1 || expires[0].empty() || expires[0].size() > 12 ||
       !std::all_of(expires[0].begin(), expires[0].end(),
