@@ -179,18 +179,22 @@ Outcome<nlohmann::json> reply_data(const HttpReply& reply) {
   return unwrap_data(std::move(value).value());
 }
 
-Outcome<HttpReply> authed_reply(SecretStore& store, const AuthedRequest& request,
-                                FailureMapping mapping) {
-  auto client = HttpClient::build(kRequestSeconds);
-  if (!client) return fail(std::move(client).error());
+SendOptions read_for(FailureMapping mapping) {
   SendOptions options;
   if (mapping == FailureMapping::StatusOnly) options.read_body_if = is_success;
-  return send_authed(store, *client, request, options);
+  return options;
+}
+
+Outcome<HttpReply> authed_reply(SecretStore& store, const AuthedRequest& request,
+                                const SendOptions& final_reply) {
+  auto client = HttpClient::build(kRequestSeconds);
+  if (!client) return fail(std::move(client).error());
+  return send_authed(store, *client, request, final_reply);
 }
 
 Outcome<nlohmann::json> authed_data(SecretStore& store, const AuthedRequest& request,
                                     std::string_view context, FailureMapping mapping) {
-  auto reply = authed_reply(store, request, mapping);
+  auto reply = authed_reply(store, request, read_for(mapping));
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(failed_reply_error(*reply, context, mapping));
   return reply_data(*reply);

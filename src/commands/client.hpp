@@ -78,10 +78,13 @@ template <class T>
 Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request, std::string_view context,
                          FailureMapping mapping);
 
-// The reply to one request of a command, read for `mapping`: a new client, send_authed, the
-// final reply with its body read where the mapping needs it.
+// How the final reply's body is read for a mapping: a status-only failure is never read.
+SendOptions read_for(FailureMapping mapping);
+
+// The final reply to one request of a command: a new client with the 30-second limit, then
+// send_authed.
 Outcome<HttpReply> authed_reply(SecretStore& store, const AuthedRequest& request,
-                                FailureMapping mapping);
+                                const SendOptions& final_reply);
 
 // Full sign-in and sign-out change the stored pair through this, so that a refresh still in
 // flight cannot write its pair (or delete one) afterwards: sign-out would be undone, or another
@@ -104,7 +107,7 @@ auto change_session(F&& change) -> decltype(change()) {
 template <class T>
 Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request, std::string_view context,
                          FailureMapping mapping) {
-  auto reply = authed_reply(store, request, mapping);
+  auto reply = authed_reply(store, request, read_for(mapping));
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(failed_reply_error(*reply, context, mapping));
   return reply_record<T>(*reply);

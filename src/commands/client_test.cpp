@@ -260,7 +260,8 @@ TEST_F(ClientTest, StatusOnlyMappingNeverReadsTheBody) {
   server_.push(json_reply(404, R"({"error":{"code":"NOT_FOUND","message":"x"}})"));
   EXPECT_EQ(outcome_text(get_thing(FailureMapping::StatusOnly)),
             R"(err "upstream error: thing failed: 404 Not Found")");
-  auto reply = authed_reply(store_, get_request(api_url("/thing")), FailureMapping::StatusOnly);
+  auto reply =
+      authed_reply(store_, get_request(api_url("/thing")), read_for(FailureMapping::StatusOnly));
   // The second request got the handler's default 500; its body must have been dropped unread.
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->dropped);

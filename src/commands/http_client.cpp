@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -27,17 +28,6 @@ using Clock = std::chrono::steady_clock;
 // Redirects followed in a row before the request fails.
 constexpr long kMaxRedirects = 10;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // RFC 9110 token characters, for header names and methods.
 bool is_token(std::string_view text) {
   if (text.empty()) return false;
@@ -53,15 +43,9 @@ bool is_token(std::string_view text) {
 
 bool has_header(const std::vector<HttpHeader>& headers, std::string_view name) {
   for (const auto& header : headers) {
-    if (iequals(header.name, name)) return true;
+    if (ascii_iequals(header.name, name)) return true;
   }
   return false;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // The URL with the query pairs appended to its query, before any fragment.
@@ -120,7 +104,7 @@ struct Exchange {
   bool has_location = false;
   bool final_headers_done = false;
 
-  enum class End { Running, Dropped, OverCap, Stopped, Stalled } end = End::Running;
+  enum class End { Running, Dropped, OverCap, Stopped, Stalled, Threw } end = End::Running;
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = 0;
   curl_off_t last_up = 0;
@@ -161,8 +145,7 @@ bool drops_body(const Exchange& exchange) {
   return read_if && !read_if(exchange.status);
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& exchange = *static_cast<Exchange*>(user);
+size_t take_header(Exchange& exchange, char* data, size_t size, size_t count) {
   const std::size_t length = size * count;
   // Trailer lines of a chunked body come here too; they belong to no reply the caller reads.
   if (exchange.final_headers_done) return length;
@@ -189,21 +172,21 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     // An obsolete folded line continues the previous header's value.
     if (!exchange.headers.empty()) {
       exchange.headers.back().value += ' ';
-      exchange.headers.back().value += trim_blanks(line);
+      exchange.headers.back().value += trim_ows(line);
     }
   } else {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return length;
     HttpHeader header{std::string(line.substr(0, colon)),
-                      std::string(trim_blanks(line.substr(colon + 1))), false};
-    if (iequals(header.name, "Location") && !header.value.empty()) exchange.has_location = true;
+                      std::string(trim_ows(line.substr(colon + 1))), false};
+    if (ascii_iequals(header.name, "Location") && !header.value.empty())
+      exchange.has_location = true;
     exchange.headers.push_back(std::move(header));
   }
   return length;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto& exchange = *static_cast<Exchange*>(user);
+size_t take_body(Exchange& exchange, char* data, size_t size, size_t count) {
   const std::size_t length = size * count;
   if (!exchange.final_headers_done) return length;
   exchange.last_activity = Clock::now();
@@ -232,8 +215,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
-  auto& exchange = *static_cast<Exchange*>(user);
+int check_progress(Exchange& exchange, curl_off_t down, curl_off_t up) {
   const auto now = Clock::now();
   if (down != exchange.last_down || up != exchange.last_up) {
     exchange.last_down = down;
@@ -252,6 +234,38 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
     return 1;
   }
   return 0;
+}
+
+// The callbacks run inside libcurl's C frames, which no exception may cross: a throwing caller
+// sink, or memory running out while the body grows, ends the transfer as a failure instead.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  try {
+    return take_header(exchange, data, size, count);
+  } catch (...) {
+    exchange.end = Exchange::End::Threw;
+    return 0;
+  }
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  try {
+    return take_body(exchange, data, size, count);
+  } catch (...) {
+    exchange.end = Exchange::End::Threw;
+    return 0;
+  }
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  try {
+    return check_progress(exchange, down, up);
+  } catch (...) {
+    exchange.end = Exchange::End::Threw;
+    return 1;
+  }
 }
 
 struct HeaderList {
@@ -278,17 +292,8 @@ std::optional<std::string> upper_case_http_proxy(std::string_view scheme) {
   return std::string(upper);
 }
 
-#define MAVLET_SETOPT(option, value)                                          \
-  do {                                                                        \
-    const CURLcode set_code = curl_easy_setopt(curl, option, value);          \
-    if (set_code != CURLE_OK) {                                               \
-      return fail(AppError::network(std::string("cannot set " #option ": ") + \
-                                    curl_easy_strerror(set_code)));           \
-    }                                                                         \
-  } while (false)
-
-}  // namespace
-
+// Why a header would be refused before anything is sent: a name that is not a token, or a value
+// with CR, LF, DEL or another control byte but tab.
 std::optional<std::string> header_fault(const HttpHeader& header) {
   // libcurl passes header lines through as given, so a line break in a value (a token read from
   // the store, say) would end the header and let the rest be read as further headers.
@@ -302,9 +307,20 @@ std::optional<std::string> header_fault(const HttpHeader& header) {
   return std::nullopt;
 }
 
+#define MAVLET_SETOPT(option, value)                                          \
+  do {                                                                        \
+    const CURLcode set_code = curl_easy_setopt(curl, option, value);          \
+    if (set_code != CURLE_OK) {                                               \
+      return fail(AppError::network(std::string("cannot set " #option ": ") + \
+                                    curl_easy_strerror(set_code)));           \
+    }                                                                         \
+  } while (false)
+
+}  // namespace
+
 std::optional<std::string> HttpReply::header(std::string_view name) const {
   for (const auto& h : headers) {
-    if (iequals(h.name, name)) return h.value;
+    if (ascii_iequals(h.name, name)) return h.value;
   }
   return std::nullopt;
 }
@@ -465,6 +481,8 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
       return std::move(exchange.reply);
     case Exchange::End::Stalled:
       return fail(AppError::network("no data for " + std::to_string(stream->stall_seconds) + " s"));
+    case Exchange::End::Threw:
+      return fail(AppError::network("the reply could not be taken in"));
     case Exchange::End::Running:
       break;
   }

@@ -6,10 +6,10 @@
 // Fixed for every client: User-Agent "MavletLauncher/{version}", Accept "*/*", HTTP/1.1 only,
 // TLS 1.2 or later checked against the root certificates compiled into the program (never the
 // system store), host names checked, https only unless `MAVLET_CORE_URL` asks for plain http (also
-// for redirect targets), at most 10 redirects, the proxy variables of the environment, no
-// Accept-Encoding, no cookies, paths sent exactly as given.
+// for redirect targets), at most 10 redirects (Authorization is not carried to another origin),
+// the proxy variables of the environment, no Accept-Encoding, no cookies, paths sent exactly as
+// given. The client writes no diagnostics of its own.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +33,8 @@ inline constexpr std::string_view kUserAgent = "MavletLauncher/" MAVLET_VERSION;
 struct HttpHeader {
   std::string name;
   std::string value;
-  // Kept out of every diagnostic text (the bearer token).
+  // A secret (the bearer token). No failure text of the client carries any header value; the mark
+  // keeps it that way for whatever diagnostics are ever added.
   bool sensitive = false;
   bool operator==(const HttpHeader&) const = default;
 };
@@ -87,6 +88,8 @@ enum class ChunkVerdict { Continue, Stop };
 // of the client's whole-request limit, a long transfer is bounded by a connect limit and a limit on
 // silence: it fails with Network once no byte has moved for `stall_seconds`.
 struct StreamBody {
+  // A sink that fails (a chunk it cannot write) keeps its own error and answers Stop; a sink that
+  // throws ends the transfer with Network.
   std::function<ChunkVerdict(std::string_view chunk)> on_chunk;
   // Asked with every chunk and about once a second while nothing arrives; true stops the transfer.
   // May be empty.
@@ -98,6 +101,11 @@ struct StreamBody {
 using BodyHandling = std::variant<ReadWhole, ReadAtMost, DropUnread, StreamBody>;
 
 struct SendOptions {
+  SendOptions() = default;
+  // `{ReadAtMost{n}}`, `{StreamBody{...}, is_success}`, `{ReadWhole{}, not_401}`.
+  SendOptions(BodyHandling handling, std::function<bool(int status)> read_if = {})
+      : body(std::move(handling)), read_body_if(std::move(read_if)) {}
+
   BodyHandling body = ReadWhole{};
   // Replies whose status this refuses are dropped unread whatever `body` says: a 401 before the
   // token refresh, a failure that is mapped by its status alone. Empty: every final reply goes to
@@ -118,7 +126,6 @@ class HttpClient {
   Outcome<HttpReply> send(const HttpRequest& request, const SendOptions& options = {});
 
   bool https_only() const { return https_only_; }
-  int seconds() const { return seconds_; }
 
   HttpClient(HttpClient&&) noexcept;
   HttpClient& operator=(HttpClient&&) noexcept;
@@ -132,9 +139,5 @@ class HttpClient {
   int seconds_;
   bool https_only_;
 };
-
-// Why a header would be refused before anything is sent, or nullopt when it is acceptable: a name
-// that is not an HTTP token, or a value with CR, LF, DEL or another control byte but tab.
-std::optional<std::string> header_fault(const HttpHeader& header);
 
 }  // namespace mavlet

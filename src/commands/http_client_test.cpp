@@ -1,13 +1,19 @@
 #include "commands/http_client.hpp"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "commands/endpoint.hpp"
 #include "support/scoped_env.hpp"
 #include "support/script_server.hpp"
+#include "support/test_certificates.hpp"
 
 namespace mavlet {
 namespace {
@@ -465,8 +471,7 @@ TEST_F(HttpClientTest, ReadAtMostReportsTheCap) {
     reply.chunked = c.chunked;
     reply.part_size = 7;
     server_.push(reply);
-    const auto got =
-        http.send(get(server_.url("/")), {.body = ReadAtMost{c.cap}, .read_body_if = {}});
+    const auto got = http.send(get(server_.url("/")), {ReadAtMost{c.cap}});
     ASSERT_TRUE(got.ok()) << c.body_size << "/" << c.cap << ": " << got.error().detail();
     EXPECT_EQ(got->over_cap, c.over_cap) << c.body_size << "/" << c.cap;
     EXPECT_EQ(got->body, body.substr(0, c.cap));
@@ -485,7 +490,7 @@ TEST_F(HttpClientTest, DropUnreadStopsAfterTheHeaders) {
   server_.push(headers_without_body(503));
   auto http = client(5);
   const auto start = std::chrono::steady_clock::now();
-  const auto reply = http.send(get(server_.url("/")), {.body = DropUnread{}, .read_body_if = {}});
+  const auto reply = http.send(get(server_.url("/")), {DropUnread{}});
   ASSERT_TRUE(reply.ok()) << reply.error().detail();
   EXPECT_LT(seconds_since(start), 2.0);
   EXPECT_EQ(reply->status, 503);
@@ -501,7 +506,7 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 
   server_.push(headers_without_body(401));
   const auto start = std::chrono::steady_clock::now();
-  const auto refused = http.send(get(server_.url("/")), {.read_body_if = not_401});
+  const auto refused = http.send(get(server_.url("/")), {ReadWhole{}, not_401});
   ASSERT_TRUE(refused.ok()) << refused.error().detail();
   EXPECT_LT(seconds_since(start), 2.0);
   EXPECT_EQ(refused->status, 401);
@@ -509,7 +514,7 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 
   // The same client goes on with the next request (the resend after a token refresh).
   server_.push(ScriptedReply::text(200, "data"));
-  const auto accepted = http.send(get(server_.url("/")), {.read_body_if = not_401});
+  const auto accepted = http.send(get(server_.url("/")), {ReadWhole{}, not_401});
   ASSERT_TRUE(accepted.ok()) << accepted.error().detail();
   EXPECT_FALSE(accepted->dropped);
   EXPECT_EQ(accepted->body, "data");
@@ -529,7 +534,7 @@ TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
     ++chunks;
     return ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_EQ(received, "abcdefghijklmnopqrstuvwxyz");
   EXPECT_GE(chunks, 2);
@@ -549,12 +554,22 @@ TEST_F(HttpClientTest, StreamStopsWhenTheSinkSaysSo) {
     received += chunk;
     return received.size() >= 200 ? ChunkVerdict::Stop : ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
   EXPECT_EQ(got->status, 200);
   EXPECT_GE(received.size(), 200u);
   EXPECT_LT(received.size(), 1000u);
+}
+
+TEST_F(HttpClientTest, AThrowingSinkFailsTheTransferInsteadOfCrossingLibcurl) {
+  server_.push(ScriptedReply::text(200, "abc"));
+  auto http = client();
+  StreamBody stream;
+  stream.on_chunk = [](std::string_view) -> ChunkVerdict { throw std::runtime_error("disk full"); };
+  const auto got = http.send(get(server_.url("/pack")), {stream});
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().kind(), AppError::Kind::Network);
 }
 
 TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
@@ -572,7 +587,7 @@ TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
     return ChunkVerdict::Continue;
   };
   stream.should_stop = [&] { return seconds_since(start) > 1.0; };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
   EXPECT_EQ(received, "a");
@@ -593,7 +608,7 @@ TEST_F(HttpClientTest, StreamFailsAfterTheStallLimit) {
     return ChunkVerdict::Continue;
   };
   const auto start = std::chrono::steady_clock::now();
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind(), AppError::Kind::Network);
   EXPECT_EQ(received, "ab");
@@ -614,7 +629,7 @@ TEST_F(HttpClientTest, StreamIsNotBoundByTheWholeRequestLimit) {
     received += chunk;
     return ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")), {.body = stream, .read_body_if = {}});
+  const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_EQ(received, "abcdef");
 }
@@ -628,8 +643,8 @@ TEST_F(HttpClientTest, StreamDropsARefusedStatusWithoutCallingTheSink) {
     called = true;
     return ChunkVerdict::Continue;
   };
-  const auto got = http.send(get(server_.url("/pack")),
-                             {.body = stream, .read_body_if = [](int s) { return s / 100 == 2; }});
+  const auto got =
+      http.send(get(server_.url("/pack")), {stream, [](int s) { return s / 100 == 2; }});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_EQ(got->status, 404);
   EXPECT_TRUE(got->dropped);
@@ -670,6 +685,67 @@ TEST_F(HttpClientTest, NothingOfAPreviousRequestLeaksIntoTheNext) {
   EXPECT_FALSE(second.header("Range"));
   // Both went over one kept-alive connection.
   EXPECT_EQ(second.connection, 1u);
+}
+
+// The client trusts the roots compiled into the program and nothing this machine trusts: a server
+// whose authority OpenSSL's own store is told to trust (SSL_CERT_FILE) is refused during the
+// handshake, while libcurl given that authority gets through to the same server.
+TEST_F(HttpClientTest, TrustsOnlyTheCompiledInRoots) {
+  const test::TestCertificates certificates = test::make_test_certificates();
+  ScriptServer tls_server(test::ServerTls{certificates.server_pem, certificates.server_key_pem});
+  tls_server.set_handler([](const RecordedRequest&) { return ScriptedReply::text(200, "in"); });
+  const std::filesystem::path authority = std::filesystem::temp_directory_path() /
+                                          ("mavlet-test-authority-" + std::to_string(::getpid()));
+  std::ofstream(authority) << certificates.authority_pem;
+  env_.set("SSL_CERT_FILE", authority.string()).set("CURL_CA_BUNDLE", authority.string());
+  env_.clear(kCoreUrlVariable);
+
+  auto http = client();
+  ASSERT_TRUE(http.https_only());
+  const auto reply = http.send(get(tls_server.url("/")));
+  EXPECT_FALSE(reply.ok());
+  if (!reply.ok()) {
+    EXPECT_EQ(reply.error().kind(), AppError::Kind::Network) << reply.error().detail();
+  }
+  EXPECT_EQ(tls_server.connection_count(), 1u);
+  EXPECT_EQ(tls_server.request_count(), 0u);
+
+  CURL* control = curl_easy_init();
+  ASSERT_NE(control, nullptr);
+  const std::string url = tls_server.url("/");
+  curl_easy_setopt(control, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(control, CURLOPT_CAINFO, authority.c_str());
+  curl_easy_setopt(
+      control, CURLOPT_WRITEFUNCTION,
+      +[](char*, size_t size, size_t count, void*) { return size * count; });
+  EXPECT_EQ(curl_easy_perform(control), CURLE_OK);
+  curl_easy_cleanup(control);
+  EXPECT_EQ(tls_server.request_count(), 1u);
+  std::filesystem::remove(authority);
+}
+
+// Operations run side by side, each with its own client; the server answers none of them before
+// all three have arrived, so the three exchanges truly overlap.
+TEST_F(HttpClientTest, ClientsOfConcurrentOperationsDoNotMeet) {
+  server_.hold_until_requests(3);
+  server_.set_handler([](const RecordedRequest& request) {
+    return ScriptedReply::text(200, "for " + request.header("Authorization").value_or(""));
+  });
+  std::string bodies[3];
+  std::vector<std::thread> operations;
+  for (int i = 0; i < 3; ++i) {
+    operations.emplace_back([&, i] {
+      auto built = HttpClient::build(10);
+      if (!built.ok()) return;
+      HttpRequest request = get(server_.url("/me"));
+      request.headers = {{"Authorization", "Bearer t" + std::to_string(i), true}};
+      const auto reply = built->send(request);
+      if (reply.ok()) bodies[i] = reply->body;
+    });
+  }
+  for (auto& operation : operations) operation.join();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bodies[i], "for Bearer t" + std::to_string(i));
+  EXPECT_EQ(server_.connection_count(), 3u);
 }
 
 // Proxies: the script server stands in for the proxy. A plain-http request reaches it in absolute

@@ -19,6 +19,12 @@ struct QueryPair {
   bool operator==(const QueryPair&) const = default;
 };
 
+// Header names and the like compare without regard to ASCII case.
+bool ascii_iequals(std::string_view a, std::string_view b);
+
+// Without the blanks and tabs HTTP allows around a header value.
+std::string_view trim_ows(std::string_view text);
+
 // The standard reason phrase of `code`, or nullopt when the code has none.
 std::optional<std::string_view> reason_phrase(int code);
 

@@ -154,6 +154,14 @@ TEST(HttpTextTest, JsonBodyWithInvalidUtf8DoesNotThrow) {
             "b\"}");
 }
 
+TEST(HttpTextTest, HeaderNameAndValueHelpers) {
+  EXPECT_TRUE(ascii_iequals("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(ascii_iequals("Content-Type", "Content-Typ"));
+  EXPECT_FALSE(ascii_iequals("\xc3\x89", "\xc3\xa9"));  // only ASCII letters fold
+  EXPECT_EQ(trim_ows(" \t a\tb \t"), "a\tb");
+  EXPECT_EQ(trim_ows("\xc2\xa0x"), "\xc2\xa0x");
+}
+
 TEST(HttpTextTest, EmptyObjectBody) {
   EXPECT_EQ(json_body(nlohmann::json::object()), "{}");
 }

@@ -199,7 +199,14 @@ std::vector<Token> tokens_from_text(std::string_view text) {
   std::istream stream(&buffer);
   TokenRecorder recorder{.tokens = tokens, .input = buffer, .text = text};
   if (nlohmann::json::sax_parse(stream, &recorder)) {
-    tokens.push_back(token(TokenKind::end, text.size()));
+    // nlohmann's lexer takes a NUL byte for the end of the input, which would let anything after
+    // one pass unread.
+    const std::size_t rest = skip_space(text, recorder.value_end);
+    if (rest < text.size()) {
+      tokens.push_back(error_token("trailing characters", rest));
+    } else {
+      tokens.push_back(token(TokenKind::end, text.size()));
+    }
   }
   return tokens;
 }

@@ -19,11 +19,13 @@
 //   "invalid length {n}, expected fewer elements in array"   (value road, too long an array)
 //   "trailing characters", "trailing comma", "recursion limit exceeded", and syntax errors.
 // Read from text, the message is followed by " at line {line} column {column}" (both from 1,
-// columns in bytes). The position is the byte where reading stopped: the last byte of the value
-// that was refused (the closing quote of a string, the last digit of a number, the opening bracket
-// of a map or sequence where something else was expected), the closing quote of a repeated key,
-// the closing brace or bracket for missing fields and short arrays, the first offending byte of
-// trailing data and of syntax errors, or one past the last byte when the text ends too early.
+// columns in bytes). The position is the last byte the reader took before it stopped, so it
+// follows one rule: the last byte of the value that was refused (the closing quote of a string,
+// the last digit of a number; the opening bracket of a map or sequence where something else was
+// expected), the closing quote of a repeated key, the closing brace or bracket for missing fields
+// and short arrays, the last byte of an unexpected token or the byte that made a token malformed,
+// and one past the last byte when the text ends too early. Trailing data and a trailing comma
+// are shown at their first byte.
 //
 // Describing a record (fields in declaration order: the array form and the order of
 // missing-field reports and of writing):
@@ -99,8 +101,17 @@ struct JsonField {
   std::string_view key;
   M R::*member;
   Presence presence;
+  // Array form: an optional or defaulted element may be left out at the end unless this is set
+  // (then the element must be there, null giving nullopt).
+  bool array_element_required = false;
   // Writing only: an absent optional leaves its key out instead of writing null.
   bool omit_when_absent = false;
+
+  constexpr JsonField required_in_array_form() const {
+    JsonField field = *this;
+    field.array_element_required = true;
+    return field;
+  }
 
   constexpr JsonField omitted_when_absent() const {
     static_assert(json_detail::is_optional<M>, "only an optional field can be left out");
@@ -147,8 +158,8 @@ template <class T>
 Result<T, JsonError> decode_json_text(std::string_view text);
 
 // Reads one T from a value that was already parsed (a command argument). The same texts, without
-// position; an array longer than a record is "invalid length {n}, expected fewer elements in
-// array" here, where text gives "trailing characters".
+// position. An array longer than a record gives "invalid length {n}, expected fewer elements in
+// array" here, {n} being the array's length, where text gives "trailing characters".
 template <class T>
 Result<T, JsonError> decode_json_value(const nlohmann::json& value);
 

@@ -211,7 +211,7 @@ bool read_array_element(Reader& reader, T& out, const Field& field, std::size_t 
     closed = true;
   }
   if (!closed) return read_kind(reader, out.*field.member);
-  if (field.presence != Presence::required) return true;
+  if (field.presence != Presence::required && !field.array_element_required) return true;
   // `index` is the element's place among all fields, so a defaulted field left out before a
   // required one counts as read.
   return reader.fail(

@@ -53,8 +53,11 @@ struct Terms {
   bool operator==(const Terms&) const = default;
 };
 
-struct Filter {
+// Every field optional, yet the array form must hold all of them.
+struct Query {
+  std::optional<std::string> search;
   std::optional<Terms> genre;
+  std::optional<std::uint32_t> page;
 };
 
 }  // namespace
@@ -103,9 +106,12 @@ struct JsonCustom<Terms> {
 };
 
 template <>
-struct JsonRecord<Filter> {
-  static constexpr std::string_view name = "Filter";
-  static constexpr auto fields = std::make_tuple(optional("genre", &Filter::genre));
+struct JsonRecord<Query> {
+  static constexpr std::string_view name = "Query";
+  static constexpr auto fields =
+      std::make_tuple(optional("search", &Query::search).required_in_array_form(),
+                      optional("genre", &Query::genre).required_in_array_form(),
+                      optional("page", &Query::page).required_in_array_form());
 };
 
 namespace {
@@ -166,6 +172,9 @@ TEST(ParseJsonTest, SyntaxIsStrict) {
        "syntax error while parsing array - unexpected end of input; expected ']' at line 1 "
        "column 3"},
       {"tru", "syntax error while parsing value - invalid literal at line 1 column 4"},
+      {"[1 true]",
+       "syntax error while parsing array - unexpected true literal; expected ']' at "
+       "line 1 column 7"},
       {"\v1", "syntax error while parsing value - invalid literal at line 1 column 1"},
       {"\xC2\xA0"
        "1",
@@ -182,6 +191,22 @@ TEST(ParseJsonTest, SyntaxIsStrict) {
       {"\"a\nb\"",
        "syntax error while parsing value - invalid string: control character U+000A "
        "(LF) must be escaped to \\u000A or \\n at line 1 column 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_outcome(c.text), c.expected) << c.text;
+}
+
+TEST(ParseJsonTest, NulBytesAreNoEndOfInput) {
+  using namespace std::string_literals;
+  const std::vector<TextCase> cases = {
+      {"1\0"s, "trailing characters at line 1 column 2"},
+      {"{} \0 x"s, "trailing characters at line 1 column 4"},
+      {"[\0]"s,
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or "
+       "a literal at line 1 column 2"},
+      {"\"a\0\""s,
+       "syntax error while parsing value - invalid string: control character U+0000 "
+       "(NUL) must be escaped to \\u0000 at line 1 column 3"},
+      {"\"a\\u0000\""s, "\"a\\u0000\""},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_outcome(c.text), c.expected) << c.text;
 }
@@ -421,6 +446,29 @@ TEST(DecodeJsonValueTest, RecordRulesWithoutPosition) {
   }
 }
 
+TEST(DecodeJsonValueTest, ArrayFormThatMustBeComplete) {
+  const std::vector<std::pair<json, std::string>> cases = {
+      {json::object(), "ok"},
+      {json::array({nullptr, nullptr, nullptr}), "ok"},
+      {json::array({"a", {"RPG"}, 2}), "ok"},
+      {json::array(), "invalid length 0, expected struct Query with 3 elements"},
+      {json::array({"a"}), "invalid length 1, expected struct Query with 3 elements"},
+      // the elements present are read first
+      {json::array({"a", 5}), "data did not match any variant of untagged enum Terms"},
+      {json::array({nullptr, nullptr, nullptr, nullptr}),
+       "invalid length 4, expected fewer elements in array"},
+      {json::array({nullptr, nullptr, -1, nullptr}), "invalid value: integer `-1`, expected u32"},
+      {json{{"search", 5}, {"page", "x"}}, "invalid type: string \"x\", expected u32"},
+      {json{{"Search", 5}}, "ok"},
+      {nullptr, "invalid type: null, expected struct Query"},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(decode_value_outcome<Query>(value), expected) << value;
+  }
+  EXPECT_EQ(decode_text_outcome<Query>("[null]"),
+            "invalid length 1, expected struct Query with 3 elements at line 1 column 6");
+}
+
 TEST(DecodeJsonValueTest, FirstFaultInKeyOrderWins) {
   // A parsed object holds its members in key order, so with two wrong fields the key that sorts
   // first is reported, whatever the declaration order.
@@ -433,18 +481,16 @@ TEST(DecodeJsonValueTest, FirstFaultInKeyOrderWins) {
 TEST(DecodeJsonValueTest, DeepValuesAreRefusedWithoutRecursion) {
   EXPECT_EQ(decode_value_outcome<json>(deep_value(128)), "ok");
   EXPECT_EQ(decode_value_outcome<json>(deep_value(129)), "recursion limit exceeded");
-  EXPECT_EQ(decode_value_outcome<json>(deep_value(1'000'000)), "recursion limit exceeded");
-  // Moved into place: copying (or printing) a value this deep would itself recurse.
-  const auto with_deep_member = [](json only) {
-    json value = json::object();
-    value["only"] = std::move(only);
-    value["skipped"] = deep_value(1'000'000);
-    return value;
-  };
-  EXPECT_EQ(decode_value_outcome<Single>(with_deep_member("x")), "recursion limit exceeded");
+  // Far deeper than any stack would take by recursion; built once and only ever moved, since
+  // copying or printing it would itself recurse.
+  json value = json::object();
+  value["skipped"] = deep_value(200'000);
+  EXPECT_EQ(decode_value_outcome<json>(value["skipped"]), "recursion limit exceeded");
+  value["only"] = "x";
+  EXPECT_EQ(decode_value_outcome<Single>(value), "recursion limit exceeded");
   // a fault met before the deep part is the one reported
-  EXPECT_EQ(decode_value_outcome<Single>(with_deep_member(1)),
-            "invalid type: integer `1`, expected a string");
+  value["only"] = 1;
+  EXPECT_EQ(decode_value_outcome<Single>(value), "invalid type: integer `1`, expected a string");
 }
 
 struct RecordCase {
@@ -692,11 +738,11 @@ TEST(DecodeJsonTextTest, CustomKindIsJudgedAsAWhole) {
        "data did not match any variant of untagged enum Terms at line 1 "
        "column 16"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode_text_outcome<Filter>(c.text), c.expected) << c.text;
-  const auto many = decode_json_value<Filter>(json{{"genre", {"RPG"}}});
+  for (const auto& c : cases) EXPECT_EQ(decode_text_outcome<Query>(c.text), c.expected) << c.text;
+  const auto many = decode_json_value<Query>(json{{"genre", {"RPG"}}});
   ASSERT_TRUE(many.ok());
   EXPECT_EQ(many->genre, (Terms{{"RPG"}, true}));
-  EXPECT_EQ(write_record_json(many.value()), R"({"genre":["RPG"]})");
+  EXPECT_EQ(write_record_json(many.value()), R"({"search":null,"genre":["RPG"],"page":null})");
 }
 
 TEST(DecodeJsonTextTest, EmptyTextIsRefused) {

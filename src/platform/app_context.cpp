@@ -9,21 +9,6 @@
 namespace mavlet {
 namespace {
 
-// "directive source source; directive source": single spaces inside, "; " between, nothing after.
-std::string join_policy(const nlohmann::json& directives) {
-  std::string text;
-  for (const auto& directive : directives) {
-    if (!text.empty()) text += "; ";
-    bool first = true;
-    for (const auto& word : directive) {
-      if (!first) text += ' ';
-      text += word.get<std::string>();
-      first = false;
-    }
-  }
-  return text;
-}
-
 std::vector<std::string> split_words(std::string_view text) {
   std::vector<std::string> words;
   std::istringstream in{std::string(text)};
@@ -61,7 +46,7 @@ AppContext build_context() {
   context.window.resizable = window.value("resizable", true);
   context.window.decorations = window.value("decorations", true);
   context.origin = config.at("origin");
-  context.csp = join_policy(config.at("security").at("csp"));
+  context.csp = config.at("security").at("csp");
   context.permissions = config.at("permissions").get<std::vector<std::string>>();
 
   const nlohmann::json& updater = config.at("updater");

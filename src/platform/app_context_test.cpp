@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "platform/assets.hpp"
@@ -54,13 +56,18 @@ TEST(AppContext, ProductWindowAndUpdaterSettings) {
             (std::vector<std::string>{"plugin:event|listen", "plugin:event|unlisten"}));
 }
 
-TEST(AppContext, PolicyHasSixDirectivesInOrder) {
+TEST(AppContext, PolicyIsTheInterfacesPolicyFile) {
   AppContext context = build_context();
+  std::ifstream in(std::string(MAVLET_SOURCE_DIR) + "/app/content-security-policy.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  EXPECT_EQ(context.csp, text);
+  // Six directives in their order; scripts only from the page (the hashes come with the header).
   EXPECT_TRUE(std::regex_match(
       context.csp,
       std::regex("default-src 'self'; img-src 'self' data: https://[a-z0-9.-]+; "
                  "media-src 'self' blob: data: https:; style-src 'self' 'unsafe-inline'; "
-                 "font-src 'self' data:; connect-src 'self' ipc:")))
+                 "font-src 'self' data:; connect-src 'self' ipc:( [a-z:/.]+)?")))
       << context.csp;
 }
 

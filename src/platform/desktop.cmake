@@ -3,7 +3,7 @@
 
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
+pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
@@ -13,21 +13,29 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 string(REGEX REPLACE "^https://" "" MAVLET_SERVICE_HOST "${MAVLET_SERVICE_URL}")
 set(MAVLET_API_HOST "${MAVLET_SERVICE_HOST}" CACHE STRING
   "Host of the update endpoint in the embedded updater settings")
-set(MAVLET_MEDIA_HOST "media.${MAVLET_SERVICE_HOST}" CACHE STRING
-  "The service's media host: the one image host the interface's policy admits")
-foreach(host MAVLET_API_HOST MAVLET_MEDIA_HOST)
-  if(NOT ${host} MATCHES "^[A-Za-z0-9.-]+$")
-    message(FATAL_ERROR "${host} must be a host name, not '${${host}}'")
-  endif()
-endforeach()
+if(NOT MAVLET_API_HOST MATCHES "^[A-Za-z0-9.-]+$")
+  message(FATAL_ERROR "MAVLET_API_HOST must be a host name, not '${MAVLET_API_HOST}'")
+endif()
+
+# The content-security policy has one copy, which the interface's build also puts into the entry
+# page's meta tag: the webview applies the header and the meta policy together, so the two must
+# never differ by a byte.
+set(MAVLET_CSP_FILE ${CMAKE_SOURCE_DIR}/app/content-security-policy.txt CACHE FILEPATH
+  "The content-security policy of the interface, one line")
+file(READ ${MAVLET_CSP_FILE} MAVLET_CSP)
+string(STRIP "${MAVLET_CSP}" MAVLET_CSP)
+if(MAVLET_CSP MATCHES "[\"\\\n]" OR MAVLET_CSP STREQUAL "")
+  message(FATAL_ERROR "${MAVLET_CSP_FILE} must hold the policy on one line, without quotes or backslashes")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MAVLET_CSP_FILE})
 set(MAVLET_UI_DIR "" CACHE PATH
   "The interface's build output to embed; empty: app/dist when it holds a build, else the stand-in page")
 
 set(MAVLET_GENERATED ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/config/launcher.json ${MAVLET_GENERATED}/launcher.json @ONLY)
 
-# The stand-in page, with the build's media host in its policy, for as long as no interface build
-# is there to embed.
+# The stand-in page, with the policy in its meta tag, for as long as no interface build is there
+# to embed.
 set(fallback_source ${CMAKE_SOURCE_DIR}/config/fallback-ui)
 file(GLOB_RECURSE fallback_files RELATIVE ${fallback_source} CONFIGURE_DEPENDS ${fallback_source}/*)
 foreach(file IN LISTS fallback_files)
@@ -80,7 +88,7 @@ list(FILTER desktop_sources EXCLUDE REGEX "/(main|embed_main)\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
 target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret PkgConfig::GTK
-  PkgConfig::WEBKIT PkgConfig::GIO PkgConfig::BROTLI)
+  PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI)
 
 add_executable(mavlet-launcher ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(mavlet-launcher PRIVATE mavlet_desktop)
@@ -88,7 +96,8 @@ target_link_libraries(mavlet-launcher PRIVATE mavlet_desktop)
 # ---- Tests: each in a desktop of its own (Xvfb, a private session bus, fresh XDG folders) -------
 
 file(GLOB desktop_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-list(FILTER desktop_tests EXCLUDE REGEX "/libsecret\\.[^/]*$")
+# The Secret Service and GIO-only pieces have test programs of their own.
+list(FILTER desktop_tests EXCLUDE REGEX "/(libsecret|gio)\\.[^/]*_test\\.cpp$")
 file(GLOB desktop_test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/desktop/*.cpp)
 add_executable(mavlet-desktop-tests ${desktop_tests} ${desktop_test_support})
 target_link_libraries(mavlet-desktop-tests PRIVATE mavlet_desktop mavlet_test_support

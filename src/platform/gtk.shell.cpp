@@ -11,6 +11,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/thread_tasks.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/gio.system_opener.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/libsecret.secret_store.hpp"
 #include "platform/main_thread.hpp"
@@ -231,7 +232,8 @@ int run(int argc, char** argv) {
 
   LibsecretStore secrets;
   ThreadTaskRunner tasks;
-  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, default_app_paths(), nullptr});
+  GioSystemOpener opener;
+  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, default_app_paths(), &opener});
   if (!app) {
     std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
     return kStartupFailure;

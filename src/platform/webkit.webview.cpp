@@ -25,7 +25,7 @@ constexpr const char* kHandlerName = "mavlet";
 // events whose detail is text; answers and events are parsed as JSON, never run as script.
 constexpr const char* kPageBridgeScript = R"js((() => {
   "use strict";
-  if (window.__MAVLET_IPC__) return;
+  if (window.__MAVLET_BRIDGE__) return;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const listen = EventTarget.prototype.addEventListener;
   const Custom = CustomEvent;
@@ -103,7 +103,7 @@ constexpr const char* kPageBridgeScript = R"js((() => {
     callbacks.delete(id);
   }
 
-  Object.defineProperty(window, "__MAVLET_IPC__", {
+  Object.defineProperty(window, "__MAVLET_BRIDGE__", {
     value: Object.freeze({ invoke, transformCallback, unregisterCallback }),
     enumerable: false,
     writable: false,

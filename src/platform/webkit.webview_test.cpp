@@ -162,13 +162,13 @@ TEST_F(WebviewTest, PolicyBlocksInlineScriptAndForeignImage) {
 TEST_F(WebviewTest, CommandRoundTripThroughTheBridge) {
   WebKitWebView* view = open();
   std::string diagnostics =
-      page_call(view, "return await window.__MAVLET_IPC__.invoke('api_support_diagnostics')");
+      page_call(view, "return await window.__MAVLET_BRIDGE__.invoke('api_support_diagnostics')");
   auto parsed = parse_json(diagnostics);
   ASSERT_TRUE(parsed.ok()) << diagnostics;
   EXPECT_EQ((*parsed)["webviewVersion"], webview_engine_version());
   EXPECT_EQ((*parsed)["launcherVersion"], MAVLET_VERSION);
   // A command that runs as a task answers later, from its worker, through the main thread.
-  EXPECT_EQ(page_call(view, "return await window.__MAVLET_IPC__.invoke('pick_folder')"),
+  EXPECT_EQ(page_call(view, "return await window.__MAVLET_BRIDGE__.invoke('pick_folder')"),
             "\"/games/بازی\"");
   // The command module of the interface does the same.
   EXPECT_EQ(page_call(view,
@@ -182,20 +182,21 @@ TEST_F(WebviewTest, FailuresArriveAsTheRejectedValue) {
   EXPECT_EQ(
       page_call(
           view,
-          "try { await window.__MAVLET_IPC__.invoke('no_such_command', {}); return 'resolved'; }"
+          "try { await window.__MAVLET_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
           " catch (e) { return e; }"),
       "\"Command no_such_command not found\"");
   EXPECT_EQ(
       page_call(
           view,
-          "try { await window.__MAVLET_IPC__.invoke('plugin:window|close'); return 'resolved'; }"
+          "try { await window.__MAVLET_BRIDGE__.invoke('plugin:window|close'); return 'resolved'; }"
           " catch (e) { return e; }"),
       "\"plugin:window|close not allowed\"");
   // An answer is data: a text that looks like script stays a text.
-  EXPECT_EQ(page_call(view,
-                      "try { await window.__MAVLET_IPC__.invoke('</script><script>alert(1)//'); }"
-                      " catch (e) { return e; }"),
-            "\"Command </script><script>alert(1)// not found\"");
+  EXPECT_EQ(
+      page_call(view,
+                "try { await window.__MAVLET_BRIDGE__.invoke('</script><script>alert(1)//'); }"
+                " catch (e) { return e; }"),
+      "\"Command </script><script>alert(1)// not found\"");
 }
 
 TEST_F(WebviewTest, EventRoundTripThroughTheEventModule) {
@@ -280,11 +281,11 @@ TEST_F(WebviewTest, NewWindowsAreRefused) {
 
 TEST_F(WebviewTest, BridgeIsOnlyInTheMainFrameAndHiddenFromThePageWorld) {
   WebKitWebView* view = open("frame.html");
-  EXPECT_EQ(page_call(view, "return typeof window.__MAVLET_IPC__"), "\"object\"");
+  EXPECT_EQ(page_call(view, "return typeof window.__MAVLET_BRIDGE__"), "\"object\"");
   EXPECT_EQ(
       page_call(view,
                 "await new Promise((r) => setTimeout(r, 50));"
-                "return typeof document.querySelector('iframe').contentWindow.__MAVLET_IPC__"),
+                "return typeof document.querySelector('iframe').contentWindow.__MAVLET_BRIDGE__"),
       "\"undefined\"");
   // The message handler lives in the bridge's own world; page scripts cannot post to it.
   EXPECT_EQ(page_call(view,
@@ -292,8 +293,9 @@ TEST_F(WebviewTest, BridgeIsOnlyInTheMainFrameAndHiddenFromThePageWorld) {
                       " window.webkit.messageHandlers.mavlet)"),
             "\"undefined\"");
   // Nor can they replace the bridge object.
-  EXPECT_EQ(page_call(view, "window.__MAVLET_IPC__ = null; return typeof window.__MAVLET_IPC__"),
-            "\"object\"");
+  EXPECT_EQ(
+      page_call(view, "window.__MAVLET_BRIDGE__ = null; return typeof window.__MAVLET_BRIDGE__"),
+      "\"object\"");
 }
 
 TEST_F(WebviewTest, LocalStorageSurvivesANewView) {

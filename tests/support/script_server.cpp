@@ -8,40 +8,46 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "commands/http_text.hpp"
 
 namespace mavlet::test {
+
+struct ServerLink {
+  int fd = -1;
+  SSL* ssl = nullptr;
+
+  ssize_t receive(char* buffer, std::size_t size) const {
+    if (ssl == nullptr) return ::recv(fd, buffer, size, 0);
+    const int got = SSL_read(ssl, buffer, static_cast<int>(size));
+    return got > 0 ? got : -1;
+  }
+  ssize_t send(const char* bytes, std::size_t size) const {
+    if (ssl == nullptr) return ::send(fd, bytes, size, MSG_NOSIGNAL);
+    const int sent = SSL_write(ssl, bytes, static_cast<int>(size));
+    return sent > 0 ? sent : -1;
+  }
+  bool has_buffered() const { return ssl != nullptr && SSL_pending(ssl) > 0; }
+};
+
 namespace {
 
 // Bounds for what one request may bring; a test that sends more is broken, not a client to serve.
 constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Reads from a connection, giving up when the peer closes or the server stops.
 class Reader {
  public:
-  Reader(int fd, int wake_fd) : fd_(fd), wake_fd_(wake_fd) {}
+  Reader(ServerLink link, int wake_fd) : link_(link), wake_fd_(wake_fd) {}
 
   // Makes sure `count` bytes are buffered; false when the connection ended first.
   bool fill(std::size_t count) {
@@ -77,28 +83,28 @@ class Reader {
 
  private:
   bool read_more() {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    for (;;) {
+    pollfd fds[2] = {{link_.fd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    while (!link_.has_buffered()) {
       const int ready = ::poll(fds, 2, -1);
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0 || (fds[1].revents & POLLIN) != 0) return false;
       break;
     }
     char chunk[16 * 1024];
-    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    const ssize_t got = link_.receive(chunk, sizeof chunk);
     if (got <= 0) return false;
     buffer_.append(chunk, static_cast<std::size_t>(got));
     return true;
   }
 
-  int fd_;
+  ServerLink link_;
   int wake_fd_;
   std::string buffer_;
 };
 
-bool send_all(int fd, std::string_view bytes) {
+bool send_all(const ServerLink& link, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t sent = link.send(bytes.data(), bytes.size());
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -125,7 +131,7 @@ std::optional<RecordedRequest> parse_head(const std::string& head) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     request.headers.emplace_back(std::string(line.substr(0, colon)),
-                                 std::string(trim_blanks(line.substr(colon + 1))));
+                                 std::string(trim_ows(line.substr(colon + 1))));
   }
   return request;
 }
@@ -154,7 +160,7 @@ std::optional<std::string> read_chunked(Reader& reader) {
 bool names_header(const std::vector<std::string>& lines, std::string_view name) {
   for (const auto& line : lines) {
     const std::size_t colon = line.find(':');
-    if (colon != std::string::npos && iequals(trim_blanks(line.substr(0, colon)), name)) {
+    if (colon != std::string::npos && ascii_iequals(trim_ows(line.substr(0, colon)), name)) {
       return true;
     }
   }
@@ -185,14 +191,14 @@ std::string reply_head(const ScriptedReply& reply) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
+    if (ascii_iequals(key, name)) return value;
   }
   return std::nullopt;
 }
 
 std::size_t RecordedRequest::count_headers(std::string_view name) const {
   std::size_t count = 0;
-  for (const auto& header : headers) count += iequals(header.first, name) ? 1 : 0;
+  for (const auto& header : headers) count += ascii_iequals(header.first, name) ? 1 : 0;
   return count;
 }
 
@@ -210,7 +216,29 @@ ScriptedReply ScriptedReply::redirect(int status, std::string location) {
   return reply;
 }
 
-ScriptServer::ScriptServer() {
+ScriptServer::ScriptServer(std::optional<ServerTls> tls) {
+  if (tls) {
+    // OpenSSL writes to the socket with write(2); a client that hangs up mid-reply must not kill
+    // the test process with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    tls_ = SSL_CTX_new(TLS_server_method());
+    std::unique_ptr<BIO, decltype(&BIO_free)> cert_bio(
+        BIO_new_mem_buf(tls->certificate_pem.data(), static_cast<int>(tls->certificate_pem.size())),
+        &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> key_bio(
+        BIO_new_mem_buf(tls->key_pem.data(), static_cast<int>(tls->key_pem.size())), &BIO_free);
+    X509* cert = PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr);
+    const bool usable = tls_ != nullptr && cert != nullptr && key != nullptr &&
+                        SSL_CTX_use_certificate(tls_, cert) == 1 &&
+                        SSL_CTX_use_PrivateKey(tls_, key) == 1;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!usable) {
+      SSL_CTX_free(tls_);
+      throw std::runtime_error("script server: unusable TLS certificate");
+    }
+  }
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (listen_fd_ < 0 || wake_fd_ < 0) throw std::runtime_error("script server: no socket");
@@ -226,6 +254,7 @@ ScriptServer::ScriptServer() {
       ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(listen_fd_);
     ::close(wake_fd_);
+    SSL_CTX_free(tls_);
     throw std::runtime_error("script server: cannot listen on 127.0.0.1");
   }
   port_ = ntohs(address.sin_port);
@@ -240,7 +269,7 @@ std::string ScriptServer::authority() const {
   return "127.0.0.1:" + std::to_string(port_);
 }
 std::string ScriptServer::origin() const {
-  return "http://" + authority();
+  return (tls_ != nullptr ? "https://" : "http://") + authority();
 }
 std::string ScriptServer::url(std::string_view target) const {
   return origin() + std::string(target);
@@ -338,6 +367,7 @@ void ScriptServer::stop() {
   }
   ::close(listen_fd_);
   ::close(wake_fd_);
+  SSL_CTX_free(tls_);
 }
 
 void ScriptServer::accept_loop() {
@@ -378,7 +408,31 @@ ScriptedReply ScriptServer::next_reply(const RecordedRequest& request) {
 }
 
 void ScriptServer::serve(int fd, std::size_t number) {
-  Reader reader(fd, wake_fd_);
+  ServerLink link{fd, nullptr};
+  if (tls_ != nullptr) {
+    link.ssl = SSL_new(tls_);
+    // A refused handshake (the client does not trust the certificate) ends the connection before
+    // any request; that is what the TLS tests look for.
+    if (link.ssl == nullptr || SSL_set_fd(link.ssl, fd) != 1 || SSL_accept(link.ssl) != 1) {
+      SSL_free(link.ssl);
+      ERR_clear_error();
+      ::shutdown(fd, SHUT_RDWR);
+      return;
+    }
+  }
+  serve_requests(link, number);
+  if (link.ssl != nullptr) {
+    SSL_shutdown(link.ssl);
+    SSL_free(link.ssl);
+    ERR_clear_error();
+  }
+  // The peer sees the end now; the descriptor itself is closed by stop(), so its number cannot
+  // be reused while stop() still holds it.
+  ::shutdown(fd, SHUT_RDWR);
+}
+
+void ScriptServer::serve_requests(const ServerLink& link, std::size_t number) {
+  Reader reader(link, wake_fd_);
   for (;;) {
     const auto head = reader.take_until("\r\n\r\n", kMaxHead);
     if (!head) break;
@@ -387,11 +441,12 @@ void ScriptServer::serve(int fd, std::size_t number) {
     RecordedRequest request = std::move(*parsed);
     request.connection = number;
 
-    if (const auto expect = request.header("Expect"); expect && iequals(*expect, "100-continue")) {
-      if (!send_all(fd, "HTTP/1.1 100 Continue\r\n\r\n")) break;
+    if (const auto expect = request.header("Expect");
+        expect && ascii_iequals(*expect, "100-continue")) {
+      if (!send_all(link, "HTTP/1.1 100 Continue\r\n\r\n")) break;
     }
     const auto encoding = request.header("Transfer-Encoding");
-    if (encoding && iequals(*encoding, "chunked")) {
+    if (encoding && ascii_iequals(*encoding, "chunked")) {
       auto body = read_chunked(reader);
       if (!body) break;
       request.body = std::move(*body);
@@ -403,7 +458,7 @@ void ScriptServer::serve(int fd, std::size_t number) {
       request.body = std::move(*body);
     }
     const auto connection_header = request.header("Connection");
-    const bool client_closes = connection_header && iequals(*connection_header, "close");
+    const bool client_closes = connection_header && ascii_iequals(*connection_header, "close");
     const bool tunnel = request.method == "CONNECT";
 
     {
@@ -424,9 +479,9 @@ void ScriptServer::serve(int fd, std::size_t number) {
     if (reply.close_without_reply) break;
     if (!pause(reply.delay)) break;
     if (reply.raw) {
-      if (!send_all(fd, *reply.raw)) break;
+      if (!send_all(link, *reply.raw)) break;
     } else {
-      if (!send_all(fd, reply_head(reply))) break;
+      if (!send_all(link, reply_head(reply))) break;
       const std::string_view body(reply.body);
       const std::size_t limit =
           reply.cut_after ? std::min(*reply.cut_after, body.size()) : body.size();
@@ -443,20 +498,17 @@ void ScriptServer::serve(int fd, std::size_t number) {
         if (reply.chunked) {
           char size_line[32];
           std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
-          sent = send_all(fd, size_line) && send_all(fd, allowed) &&
-                 (allowed.size() < piece.size() || send_all(fd, "\r\n"));
+          sent = send_all(link, size_line) && send_all(link, allowed) &&
+                 (allowed.size() < piece.size() || send_all(link, "\r\n"));
         } else {
-          sent = send_all(fd, allowed);
+          sent = send_all(link, allowed);
         }
       }
       if (!sent || reply.cut_after) break;
-      if (reply.chunked && !send_all(fd, "0\r\n\r\n")) break;
+      if (reply.chunked && !send_all(link, "0\r\n\r\n")) break;
     }
     if (reply.close || client_closes || tunnel) break;
   }
-  // The peer sees the end now; the descriptor itself is closed by stop(), so its number cannot
-  // be reused while stop() still holds it.
-  ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace mavlet::test

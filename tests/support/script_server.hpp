@@ -5,7 +5,8 @@
 // ends when the server stops, so a test that fails half-way still shuts it down cleanly.
 //
 // It also serves as the proxy of the proxy tests: absolute-form targets ("http://host/path") and
-// CONNECT requests are recorded like any other.
+// CONNECT requests are recorded like any other. Given a certificate it speaks TLS instead
+// (support/test_certificates.hpp makes one).
 
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,17 @@
 #include <utility>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace mavlet::test {
+
+// One accepted connection, plain or inside TLS (defined with the server).
+struct ServerLink;
+
+struct ServerTls {
+  std::string certificate_pem;
+  std::string key_pem;
+};
 
 struct RecordedRequest {
   std::string method;
@@ -79,8 +90,8 @@ struct ScriptedReply {
 
 class ScriptServer {
  public:
-  // Listens on 127.0.0.1 at a free port.
-  ScriptServer();
+  // Listens on 127.0.0.1 at a free port; with `tls`, every connection starts with a TLS handshake.
+  explicit ScriptServer(std::optional<ServerTls> tls = std::nullopt);
   ~ScriptServer();
   ScriptServer(const ScriptServer&) = delete;
   ScriptServer& operator=(const ScriptServer&) = delete;
@@ -88,7 +99,7 @@ class ScriptServer {
   std::uint16_t port() const { return port_; }
   // "127.0.0.1:{port}"
   std::string authority() const;
-  // "http://127.0.0.1:{port}"
+  // "http://127.0.0.1:{port}", or "https://..." with TLS.
   std::string origin() const;
   // origin() followed by `target`.
   std::string url(std::string_view target = "/") const;
@@ -122,6 +133,7 @@ class ScriptServer {
 
   void accept_loop();
   void serve(int fd, std::size_t number);
+  void serve_requests(const ServerLink& link, std::size_t number);
   ScriptedReply next_reply(const RecordedRequest& request);
   // Waits until `done` holds or the server stops; false when it stopped.
   bool wait_until(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
@@ -129,6 +141,7 @@ class ScriptServer {
   bool pause(std::chrono::milliseconds duration);
   bool stopping() const;
 
+  ssl_ctx_st* tls_ = nullptr;
   int listen_fd_ = -1;
   int wake_fd_ = -1;
   std::uint16_t port_ = 0;

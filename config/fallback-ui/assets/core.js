@@ -1,6 +1,6 @@
 // Command bridge: forwards to the bridge object the launcher places in every page of its origin.
 function bridge() {
-  const ipc = window.__MAVLET_IPC__;
+  const ipc = window.__MAVLET_BRIDGE__;
   if (!ipc) throw new Error("the launcher bridge is not available in this page");
   return ipc;
 }

@@ -16,7 +16,7 @@ export async function listen(event, handler, options) {
     handler: callbackId,
   });
   return async () => {
-    window.__MAVLET_IPC__.unregisterCallback(callbackId);
+    window.__MAVLET_BRIDGE__.unregisterCallback(callbackId);
     await invoke("plugin:event|unlisten", { event, eventId });
   };
 }

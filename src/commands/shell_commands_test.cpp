@@ -1,4 +1,4 @@
-#include "commands/pick_folder.hpp"
+#include "commands/shell_commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,19 @@
+#pragma once
+// The release manifest of one product version, fetched on the bearer road. Both the detection and
+// the download job start from it.
+
+#include <optional>
+#include <string>
+
+#include "commands/app_error.hpp"
+#include "commands/secure_store.hpp"
+#include "lib/pack_records.hpp"
+
+namespace mavlet {
+
+// GET {base}/api/v1/downloads/{productId}/manifest, with "?version=" when a version is given (even
+// an empty one). Failed replies through map_api_error with the context "release manifest".
+Outcome<ReleaseManifest> fetch_release_manifest(SecretStore& store, const std::string& product_id,
+                                                const std::optional<std::string>& version);
+
+}  // namespace mavlet
