@@ -87,11 +87,27 @@ TEST_F(AppTest, ShowsTheEmbeddedPageInTheWindowAndTakesAScreenshot) {
   EXPECT_EQ(width, 1300);
   EXPECT_EQ(height, 800);
   WebKitWebView* view = widget_of(app_webview(*app_));
-  // The page's script has asked the core for the diagnostics through the command module.
+  // The interface (or the stand-in page) has rendered into its root element.
   ASSERT_TRUE(run_until([&] {
-    return page_call(view, "return document.body.innerText").find(MAVLET_VERSION) !=
-           std::string::npos;
+    return page_call(
+               view,
+               "const root = document.getElementById('root');"
+               "return !!root && root.childElementCount > 0 && root.innerText.trim().length > 0") ==
+           "true";
   }));
+  // Its first screen settles (the boot screen gives way, texts stop changing) before the picture.
+  std::string text;
+  int unchanged = 0;
+  run_until(
+      [&] {
+        std::string now =
+            page_call(view, "await document.fonts.ready; return document.body.innerText");
+        unchanged = now == text ? unchanged + 1 : 0;
+        text = now;
+        if (unchanged < 4) run_for(std::chrono::milliseconds(250));
+        return unchanged >= 4;
+      },
+      std::chrono::seconds(12));
   EXPECT_STREQ(webkit_web_view_get_uri(view), "mavlet://app/index.html");
   EXPECT_EQ(page_call(view, "return [document.documentElement.lang, document.documentElement.dir]"),
             "[\"fa\",\"rtl\"]");
@@ -113,8 +129,8 @@ TEST_F(AppTest, ShowsTheEmbeddedPageInTheWindowAndTakesAScreenshot) {
       },
       std::chrono::seconds(20)))
       << "the window's picture stayed blank";
-  // Once something shows, the frames that follow bring the rest of the page.
-  run_for(std::chrono::milliseconds(500));
+  // Once something shows, the frames that follow bring the rest of the page and its fade-ins.
+  run_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
