@@ -250,7 +250,7 @@ TEST(Launcher, CloseHidesAndASecondStartRevealsAndExitsZero) {
   run_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(first.running()) << "closing never ends the program";
 
-  LauncherProcess second(LauncherProcess::Options{{"--extra", "argument"}, {}, false});
+  LauncherProcess second(LauncherProcess::Options{{"--extra", "argument"}, {}, {}, false});
   EXPECT_EQ(second.wait_exit(), 0);
   EXPECT_TRUE(wait_for_window(x, /*mapped=*/true).has_value())
       << "the running instance reveals its window";
@@ -304,9 +304,20 @@ TEST(Launcher, StaleSocketOfACrashedInstanceDoesNotBlockTheStart) {
 }
 
 TEST(Launcher, WithoutDisplayStartUpFailsWithExitCode101) {
-  LauncherProcess launcher(LauncherProcess::Options{{}, {"DISPLAY", "WAYLAND_DISPLAY"}, true});
+  LauncherProcess launcher(LauncherProcess::Options{{}, {"DISPLAY", "WAYLAND_DISPLAY"}, {}, true});
   EXPECT_EQ(launcher.wait_exit(), 101);
   EXPECT_NE(launcher.stderr_text().find("error while running the application"), std::string::npos);
+}
+
+TEST(Launcher, TrayIconThatCannotBeCreatedFailsTheSetUpWithExitCode101) {
+  XWindows x;
+  // No session bus to put the tray icon on.
+  LauncherProcess launcher(LauncherProcess::Options{
+      {}, {}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}, true});
+  EXPECT_EQ(launcher.wait_exit(), 101);
+  EXPECT_NE(launcher.stderr_text().find("Failed to setup app: tray icon: "), std::string::npos);
+  run_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(x.titled(kTitle).empty()) << "no window stays open";
 }
 
 }  // namespace

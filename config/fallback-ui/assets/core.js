@@ -1,3 +1,4 @@
+/* global window */
 // Command bridge: forwards to the bridge object the launcher places in every page of its origin.
 function bridge() {
   const ipc = window.__MAVLET_BRIDGE__;

@@ -1,3 +1,4 @@
+/* global window */
 // Event bridge: listens to events of the launcher through the command bridge.
 import { invoke, transformCallback } from "./core.js";
 

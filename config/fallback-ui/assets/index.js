@@ -1,3 +1,4 @@
+/* global document */
 // Stand-in for the interface until its build output is embedded: shows the product name and what the
 // core reports through the command bridge, which it loads on first use like the interface does.
 const root = document.getElementById("root");

@@ -12,6 +12,9 @@ LauncherProcess::LauncherProcess(const Options& options) {
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(
       options.capture_stderr ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_NONE);
   for (const auto& name : options.unset) g_subprocess_launcher_unsetenv(launcher, name.c_str());
+  for (const auto& [name, value] : options.set) {
+    g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+  }
   std::vector<const gchar*> argv{MAVLET_LAUNCHER};
   for (const auto& arg : options.args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);

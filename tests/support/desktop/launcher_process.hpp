@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mavlet::testing {
@@ -15,6 +16,7 @@ class LauncherProcess {
   struct Options {
     std::vector<std::string> args;   // after the program path
     std::vector<std::string> unset;  // environment variables the launcher must not see
+    std::vector<std::pair<std::string, std::string>> set;  // and ones it sees otherwise
     bool capture_stderr = false;
   };
 
