@@ -4,7 +4,9 @@
 
 namespace mavlet {
 
-ThreadTaskRunner::~ThreadTaskRunner() { wait_idle(); }
+ThreadTaskRunner::~ThreadTaskRunner() {
+  wait_idle();
+}
 
 void ThreadTaskRunner::spawn(std::function<void()> task) {
   std::lock_guard lock(mutex_);
