@@ -47,6 +47,29 @@ expect '"demo-game"'
 requests=$(control GET /_sandbox/requests)
 [[ $requests == *'/api/v1/auth/refresh'* ]] || fail "no refresh happened: $requests"
 
+# Sign-out while a refresh is on the wire: once the sign-out has answered, neither token comes back
+# and nobody is signed in without asking the service.
+control POST /_sandbox/clock '{"advanceSeconds":100000}' >/dev/null
+control PUT /_sandbox/gates/refresh '{"closed":true}' >/dev/null
+send_nowait '&api_get_library'
+held=
+for _ in $(seq 200); do
+  [[ $(control GET /_sandbox/gates/refresh) == *'"waiting":1'* ]] && held=1 && break
+  sleep 0.05
+done
+[[ -n $held ]] || fail "the refresh never reached the gate"
+send 'auth_logout'
+expect '"command":"auth_logout","ok":null'
+control PUT /_sandbox/gates/refresh '{"closed":false}' >/dev/null
+read_answer
+expect '"command":"api_get_library","err":"not authenticated"'
+control DELETE /_sandbox/requests >/dev/null
+send 'auth_current_user'
+expect '"ok":null'
+[[ $(control GET /_sandbox/requests) != *'/api/v1/'* ]] || fail "a request after sign-out"
+
+send 'auth_login {"args":{"email":"demo@example.com","password":"demo-pass"}}'
+expect '"status":"authenticated"'
 send 'auth_update_profile {"displayName":"  نام تازه "}'
 expect '"displayName":"نام تازه"'
 send 'auth_logout'

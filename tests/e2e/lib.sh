@@ -34,11 +34,21 @@ start_invoke() {
 # send LINE: sends one command and sets $answer to its answer line (events are collected apart).
 send() {
   echo "$1" >&"${INVOKE[1]}"
+  read_answer "$1"
+}
+
+# send_nowait LINE: sends one line (usually "&NAME ..."), reads nothing.
+send_nowait() {
+  echo "$1" >&"${INVOKE[1]}"
+}
+
+# read_answer [WHAT]: sets $answer to the next answer line.
+read_answer() {
   while IFS= read -r -t 30 answer <&"${INVOKE[0]}"; do
     [[ $answer == '{"event":'* ]] && { echo "$answer" >>"$work/events"; continue; }
     return 0
   done
-  fail "no answer to: $1"
+  fail "no answer to: ${1:-the last command}"
 }
 
 # stop_invoke: ends the input and waits for the runner to exit.
