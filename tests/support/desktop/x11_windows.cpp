@@ -13,6 +13,12 @@ Display* as_display(void* display) {
   return static_cast<Display*>(display);
 }
 
+// Windows come and go while we walk the tree (the launcher makes and drops helper windows); a
+// request about one that has just gone fails, and Xlib's default answer to that ends the process.
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 std::string text_property(Display* display, Window window, const char* name, Atom type) {
   Atom actual = None;
   int format = 0;
@@ -47,6 +53,7 @@ void collect(Display* display, Window window, std::vector<Window>& out) {
 
 XWindows::XWindows() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) throw std::runtime_error("cannot open the X display");
+  XSetErrorHandler(ignore_x_errors);
 }
 
 XWindows::~XWindows() {
