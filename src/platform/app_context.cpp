@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/json.hpp"
+
 namespace mavlet {
 namespace {
 
@@ -28,7 +30,9 @@ IconImage icon_of(const embedded::StoredImage& image) {
 }  // namespace
 
 AppContext build_context() {
-  const nlohmann::json config = nlohmann::json::parse(embedded::config_json());
+  auto parsed = parse_json(embedded::config_json());
+  if (!parsed) throw std::runtime_error("embedded configuration: " + parsed.error().text());
+  const nlohmann::json config = std::move(parsed).value();
   const nlohmann::json& window = config.at("window");
   const nlohmann::json& package = config.at("package");
 
