@@ -85,9 +85,9 @@ TEST(PickAttachmentTest, Filters) {
   const std::vector<FileFilter> filters = f.dialogs.last_filters();
   ASSERT_EQ(filters.size(), 4u);
   EXPECT_EQ(filters[0].label, "همه فایل\u200cهای مجاز");
-  EXPECT_EQ(filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "webp", "zip",
-                                                             "txt", "log", "ini", "cfg", "json",
-                                                             "csv", "key"}));
+  EXPECT_EQ(filters[0].extensions,
+            (std::vector<std::string>{"png", "jpg", "jpeg", "webp", "zip", "txt", "log", "ini",
+                                      "cfg", "json", "csv", "key"}));
   EXPECT_EQ(filters[1].label, "تصویر");
   EXPECT_EQ(filters[1].extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "webp"}));
   EXPECT_EQ(filters[2].label, "فایل فشرده");
@@ -138,7 +138,8 @@ TEST(PickAttachmentTest, MultipartBody) {
                            "filename=\"گزارش خطا.log\"\r\n\r\n" +
                            contents + "\r\n";
     if (row.ticket_part) {
-      expected += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"ticketId\"\r\n\r\n" +
+      expected += "--" + boundary +
+                  "\r\nContent-Disposition: form-data; name=\"ticketId\"\r\n\r\n" +
                   *row.ticket_part + "\r\n";
     }
     expected += "--" + boundary + "--\r\n";
@@ -246,16 +247,23 @@ TEST(PickAttachmentTest, Failures) {
     std::size_t requests;
   };
   const std::vector<Row> rows = {
-      {"413 with HTML", {ScriptedReply::text(413, "<html>too big</html>")},
-       R"(err "upstream error: upload attachment failed: 413 Payload Too Large")", 1},
+      {"413 with HTML",
+       {ScriptedReply::text(413, "<html>too big</html>")},
+       R"(err "upstream error: upload attachment failed: 413 Payload Too Large")",
+       1},
       {"the service's error",
        {json_reply(422, R"({"error":{"code":"BAD_FILE","message":"فایل نامعتبر"}})")},
-       R"(err {"code":"BAD_FILE","message":"فایل نامعتبر"})", 1},
+       R"(err {"code":"BAD_FILE","message":"فایل نامعتبر"})",
+       1},
       {"2xx that is no JSON", {json_reply(200, "")}, R"(err "network error")", 1},
       {"null data", {json_reply(200, R"({"data":null})")}, "ok null", 1},
-      {"401 twice", {json_reply(401, ""), json_reply(200, kRenewed), json_reply(401, "")},
-       R"(err "upstream error: upload attachment failed: 401 Unauthorized")", 3},
-      {"refused refresh", {json_reply(401, ""), json_reply(403, "")}, R"(err "not authenticated")",
+      {"401 twice",
+       {json_reply(401, ""), json_reply(200, kRenewed), json_reply(401, "")},
+       R"(err "upstream error: upload attachment failed: 401 Unauthorized")",
+       3},
+      {"refused refresh",
+       {json_reply(401, ""), json_reply(403, "")},
+       R"(err "not authenticated")",
        2},
   };
   for (const Row& row : rows) {
@@ -290,17 +298,27 @@ TEST(AttachmentDataTest, ContentTypes) {
     std::string url;
   };
   const std::vector<Row> rows = {
-      {"png", {"Content-Type: image/png"}, std::string("\x89PNG\0\xff", 6),
+      {"png",
+       {"Content-Type: image/png"},
+       std::string("\x89PNG\0\xff", 6),
        "data:image/png;base64,iVBORwD/"},
       {"none", {}, "abcd", "data:application/octet-stream;base64,YWJjZA=="},
-      {"a byte above 0x7E", {"Content-Type: image/p\xc3\xa9ng"}, "ab",
+      {"a byte above 0x7E",
+       {"Content-Type: image/p\xc3\xa9ng"},
+       "ab",
        "data:application/octet-stream;base64,YWI="},
-      {"a control byte", {"Content-Type: image/\x01png"}, "a",
+      {"a control byte",
+       {"Content-Type: image/\x01png"},
+       "a",
        "data:application/octet-stream;base64,YQ=="},
       {"empty", {"Content-Type:"}, "a", "data:;base64,YQ=="},
-      {"tab and parameters kept", {"Content-Type: text/plain;\tcharset=UTF-8"}, "abc",
+      {"tab and parameters kept",
+       {"Content-Type: text/plain;\tcharset=UTF-8"},
+       "abc",
        "data:text/plain;\tcharset=UTF-8;base64,YWJj"},
-      {"the first of two", {"Content-Type: image/webp", "Content-Type: image/png"}, "",
+      {"the first of two",
+       {"Content-Type: image/webp", "Content-Type: image/png"},
+       "",
        "data:image/webp;base64,"},
   };
   for (const Row& row : rows) {
@@ -344,10 +362,14 @@ TEST(AttachmentDataTest, FailuresAndRefresh) {
   };
   const std::string target = "/api/v1/support/attachments/f?variant=full";
   const std::vector<Row> rows = {
-      {"404 HTML", {ScriptedReply::text(404, "<html>")},
-       R"(err "upstream error: attachment failed: 404 Not Found")", {target}},
-      {"404 envelope", {json_reply(404, R"({"error":{"code":"NOT_FOUND","message":"نیست"}})")},
-       R"(err {"code":"NOT_FOUND","message":"نیست"})", {target}},
+      {"404 HTML",
+       {ScriptedReply::text(404, "<html>")},
+       R"(err "upstream error: attachment failed: 404 Not Found")",
+       {target}},
+      {"404 envelope",
+       {json_reply(404, R"({"error":{"code":"NOT_FOUND","message":"نیست"}})")},
+       R"(err {"code":"NOT_FOUND","message":"نیست"})",
+       {target}},
       {"refresh and resend",
        {json_reply(401, ""), json_reply(200, kRenewed), attachment_reply({}, "a")},
        R"(ok {"dataUrl":"data:application/octet-stream;base64,YQ=="})",
@@ -462,8 +484,8 @@ TEST(SaveAttachmentTest, WriteFailuresKeepTheOriginal) {
     const std::filesystem::path locked = f.dir / "locked";
     std::filesystem::create_directory(locked);
     f.dir.write("locked/file", "original");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     f.dialogs.answer(locked / "file");
     f.server.push(attachment_reply({}, "x"));
     EXPECT_EQ(f.call("api_support_save_attachment", R"({"attachmentId":"f","filename":"x"})"),
