@@ -96,12 +96,13 @@ json summary_json(const State& state, const TicketRecord& t) {
   const Topic* topic = find_topic(t.topic_id);
   const Product* product = t.product_id ? find_product(state.catalog, *t.product_id) : nullptr;
   const TicketMessageRecord* last = t.messages.empty() ? nullptr : &t.messages.back();
-  std::string preview = last ? last->body.substr(0, 120) : "";
-  // Cut on a character boundary: a preview must stay valid UTF-8.
-  while (!preview.empty() && (static_cast<unsigned char>(preview.back()) & 0xC0) == 0x80) {
-    preview.pop_back();
+  std::string preview = last ? last->body : "";
+  if (preview.size() > 120) {
+    // Cut on a character boundary: a preview must stay valid UTF-8.
+    std::size_t cut = 120;
+    while (cut > 0 && (static_cast<unsigned char>(preview[cut]) & 0xC0) == 0x80) --cut;
+    preview.resize(cut);
   }
-  if (!preview.empty() && static_cast<unsigned char>(preview.back()) >= 0xC0) preview.pop_back();
   return {{"id", t.id},
           {"number", t.number},
           {"topicId", t.topic_id},
