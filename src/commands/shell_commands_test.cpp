@@ -30,6 +30,12 @@ class ScriptedDialogs final : public Dialogs {
     if (kind_ == Kind::Cancel) return std::nullopt;
     return std::filesystem::path(path_);
   }
+  std::optional<std::filesystem::path> pick_file(const std::vector<FileFilter>&) override {
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> choose_save_path(const std::string&) override {
+    return std::nullopt;
+  }
 
   std::thread::id caller;
 

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/dialogs.hpp"
+#include "platform/gtk.dialogs_file.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
 
@@ -50,7 +51,34 @@ class DesktopDialogs final : public Dialogs {
     return choice.get();
   }
 
+  Choice pick_file(const std::vector<FileFilter>& filters) override {
+    return wait_on_main([filters](GtkWindow* parent, std::function<void(Choice)> done) {
+      show_open_file_dialog(parent, filters, std::move(done));
+    });
+  }
+
+  Choice choose_save_path(const std::string& proposed_name) override {
+    return wait_on_main([proposed_name](GtkWindow* parent, std::function<void(Choice)> done) {
+      show_save_file_dialog(parent, proposed_name, std::move(done));
+    });
+  }
+
  private:
+  // Shows a dialog on the main thread and waits here, on the command's blocking job, for its
+  // answer. Called on the main thread itself it would wait for itself: no choice instead.
+  template <class Show>
+  Choice wait_on_main(Show show) {
+    if (on_main_thread()) return std::nullopt;
+    auto answer = std::make_shared<std::promise<Choice>>();
+    std::future<Choice> choice = answer->get_future();
+    MainWindow* parent = parent_;
+    post_to_main([show = std::move(show), answer, parent] {
+      show(parent != nullptr ? widget_of(*parent) : nullptr,
+           [answer](Choice chosen) { answer->set_value(std::move(chosen)); });
+    });
+    return choice.get();
+  }
+
   MainWindow* parent_;
 };
 

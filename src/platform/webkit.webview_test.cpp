@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fake_dialogs.hpp"
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -47,17 +49,10 @@ constexpr const char* kEntryPage =
     "<img id=\"foreign\" src=\"https://images.example.net/x.png\">"
     "<div id=\"root\"></div></body></html>";
 
-class NoDialogs final : public Dialogs {
- public:
-  std::optional<std::filesystem::path> pick_folder() override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::filesystem::path("/games/بازی");
-  }
-};
-
 class WebviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    dialogs_.answer(std::filesystem::path("/games/بازی"));
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     adopt_main_thread();
     assets_.add("/index.html", kEntryPage)
@@ -104,7 +99,7 @@ class WebviewTest : public ::testing::Test {
   AppContext context_;
   MemorySecretStore secrets_;
   ThreadTaskRunner tasks_;
-  NoDialogs dialogs_;
+  test::FakeDialogs dialogs_;
   std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>(BridgeSetup{
       [this](Invocation invocation) { return dispatch_command(services_, std::move(invocation)); },
       {"plugin:event|listen", "plugin:event|unlisten"}});
