@@ -1,17 +1,15 @@
 // The install side end to end through the headless runner `mavlet-invoke`, as the interface drives
-// it: install, list, revert, list; a runner killed in the middle of an install and started again;
-// and, with the local service, the whole road from sign-in to a reverted game.
+// it, on downloads the tests lay out themselves: install, list, revert, list; and a runner killed
+// in the middle of an install, then started again. The road from the local service's download on
+// is tests/e2e/install_road.sh.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "commands/http_client.hpp"
-#include "lib/command.hpp"
 #include "lib/json.hpp"
 #include "support/child_process.hpp"
 #include "support/install_fixture.hpp"
-#include "support/scoped_env.hpp"
 
 namespace mavlet {
 namespace {
@@ -121,69 +119,6 @@ TEST(InstallRoadTest, ARunnerKilledMidInstallIsUndoneByTheNextStart) {
   EXPECT_TRUE(invoke(f.data, "").empty());  // a start with nothing to do
   EXPECT_FALSE(fs::exists(f.journal_path()));
   EXPECT_FALSE(fs::exists(f.record_path()));
-  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
-}
-
-// The whole road through the local service: sign in, detect the demo game in a folder, download
-// its packs, install, list, revert, list. It needs the local service with the demo game's
-// release (manifest, tickets, pack files) and the download commands; until both are in the build
-// it is skipped.
-TEST(InstallRoadTest, ADownloadFromTheLocalServiceInstallsAndReverts) {
-  const std::string sandbox = std::string(MAVLET_BUILD_DIR) + "/mavlet-sandbox";
-  if (!fs::exists(sandbox) || find_command("download_start") == nullptr) {
-    GTEST_SKIP() << "needs mavlet-sandbox and the download commands";
-  }
-  ChildProcess service({sandbox, "--port", "0"}, "");
-  const auto first = service.read_line();
-  ASSERT_TRUE(first && first->starts_with("listening on ")) << first.value_or("");
-  const std::string origin = first->substr(std::string("listening on ").size());
-  test::ScopedEnv env;
-  env.set("MAVLET_CORE_URL", origin);
-
-  InstallFixture f;
-  f.product = "demo-game";
-  // The local service describes the demo game's folder (the files its check files name), so that
-  // detection finds its variant: GET /_sandbox/demo-games/{productId} ->
-  // {"data":{"files":[{"path","content"}]}}.
-  auto client = HttpClient::build(kRequestSeconds);
-  ASSERT_TRUE(client.ok());
-  HttpRequest request;
-  request.url = origin + "/_sandbox/demo-games/demo-game";
-  auto reply = client->send(request);
-  ASSERT_TRUE(reply.ok());
-  if (reply->status != 200) GTEST_SKIP() << "the local service has no demo game folder yet";
-  auto demo = parse_json(reply->body);
-  ASSERT_TRUE(demo.ok());
-  for (const nlohmann::json& file : (*demo)["data"]["files"]) {
-    test::write_text(f.game / file["path"].get<std::string>(), file["content"].get<std::string>());
-  }
-  const FolderPicture original = test::picture_of(f.game);
-  const std::string login =
-      R"(auth_login {"args":{"email":"demo@example.com","password":"demo-pass"}})";
-  const std::string game = to_json_text(nlohmann::json(f.game.string()));
-  const auto detected = invoke(
-      f.data, login + "\ndetect_install {\"productId\":\"demo-game\",\"gameDir\":" + game + "}\n");
-  ASSERT_EQ(detected.size(), 2u);
-  ASSERT_TRUE(detected[1].contains("ok")) << to_json_text(detected[1]);
-  const nlohmann::json result = detected[1]["ok"];
-  const std::string version = result["version"].get<std::string>();
-  nlohmann::json download = {{"productId", "demo-game"}, {"version", version}};
-  if (!result["component"].is_null()) download["component"] = result["component"];
-  // At its end of input the runner waits for the download job.
-  const auto downloaded =
-      invoke(f.data, login + "\ndownload_start " + to_json_text(download) + "\n");
-  ASSERT_FALSE(downloaded.empty());
-  EXPECT_EQ(downloaded.back()["payload"]["state"], "done") << to_json_text(downloaded.back());
-
-  const std::string install = to_json_text(nlohmann::json{
-      {"productId", "demo-game"}, {"version", version}, {"gameDir", f.game.string()}});
-  const auto road =
-      summary(invoke(f.data, "install_start " + install + "\ninstalls_list\n" + "install_revert " +
-                                 product_args(f) + "\ninstalls_list\n"));
-  EXPECT_NE(std::find(road.begin(), road.end(), "install_start ok null"), road.end())
-      << testing::PrintToString(road);
-  EXPECT_NE(std::find(road.begin(), road.end(), "install_revert ok null"), road.end());
-  EXPECT_EQ(road.back(), "installs_list ok []");
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 
