@@ -41,7 +41,7 @@ struct DetectCase {
 };
 
 TEST(DetectComponentTest, Cases) {
-  test::TempFolder root;
+  test::TempDir root;
   const fs::path game = root.path() / "game";
   test::write_text(game / "bin" / "Game.exe", "steam build");
   test::write_text(game / "data" / "common.pak", "common");
@@ -122,7 +122,7 @@ struct CommandCase {
 };
 
 TEST(DetectInstallTest, Command) {
-  test::TempFolder root;
+  test::TempDir root;
   const fs::path game = root.path() / "game";
   test::write_text(game / "Game.exe", "steam build");
   const std::string steam = md5_hex("steam build");
@@ -189,7 +189,7 @@ class LostPool final : public TaskRunner {
 };
 
 TEST(DetectInstallTest, ALostJob) {
-  test::TempFolder root;
+  test::TempDir root;
   test::ScriptServer server;
   test::ScopedEnv env;
   env.set("MAVLET_CORE_URL", server.origin());

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.hpp"
+#include "support/folder_picture.hpp"
 
 namespace mavlet {
 namespace {
 
 TEST(FileDigestTest, KnownDigests) {
-  test::TempFolder root;
+  test::TempDir root;
   test::write_text(root.path() / "empty", "");
   test::write_text(root.path() / "abc", "abc");
   // Exactly one read buffer: one full read and one of nothing.

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/temp_folder.hpp"
+#include "support/folder_picture.hpp"
 
 namespace mavlet {
 namespace {
@@ -31,7 +31,7 @@ struct Folders {
     return std::move(folder).value();
   }
 
-  test::TempFolder root;
+  test::TempDir root;
   fs::path game = root.path() / "game";
   fs::path outside = root.path() / "outside";
 };
@@ -103,9 +103,9 @@ TEST(FolderIoTest, ReplaceFileIsAllOrNothing) {
   Folders f;
   OpenFolder game = f.open();
   ASSERT_TRUE(write_bytes(game, "readme.txt", "new readme"));
-  EXPECT_EQ(test::read_text(f.game / "readme.txt"), "new readme");
+  EXPECT_EQ(test::read_file(f.game / "readme.txt"), "new readme");
   ASSERT_TRUE(write_bytes(game, "New/Deeper/x.txt", "x"));
-  EXPECT_EQ(test::read_text(f.game / "New" / "Deeper" / "x.txt"), "x");
+  EXPECT_EQ(test::read_file(f.game / "New" / "Deeper" / "x.txt"), "x");
 
   const FolderPicture before = test::picture_of(f.game);
   auto failed = replace_file(game, "readme.txt", 0, [](int fd) -> Outcome<Done> {
@@ -132,7 +132,7 @@ TEST(FolderIoTest, ReplaceFileIsAllOrNothing) {
   // Very long names get a temporary name that still fits.
   const std::string long_name(250, 'n');
   ASSERT_TRUE(write_bytes(game, long_name, "long"));
-  EXPECT_EQ(test::read_text(f.game / long_name), "long");
+  EXPECT_EQ(test::read_file(f.game / long_name), "long");
 }
 
 TEST(FolderIoTest, ModesAndCopies) {
@@ -151,7 +151,7 @@ TEST(FolderIoTest, ModesAndCopies) {
   ASSERT_TRUE(source.ok());
   ASSERT_TRUE(replace_file(game, "copy.bin", 0,
                            [&](int out) { return copy_file_data(source->get(), out); }));
-  EXPECT_EQ(test::read_text(f.game / "copy.bin"), big);
+  EXPECT_EQ(test::read_file(f.game / "copy.bin"), big);
 }
 
 ino_t inode(const fs::path& path) {
@@ -183,7 +183,7 @@ TEST(FolderIoTest, TransferLinksOrMovesOnOneFileSystem) {
 
   ASSERT_TRUE(transfer_file(*backups, "other", game, "Data/moved.txt", Transfer::move));
   EXPECT_FALSE(fs::exists(f.root.path() / "backups" / "other"));
-  EXPECT_EQ(test::read_text(f.game / "Data" / "moved.txt"), "readme");
+  EXPECT_EQ(test::read_file(f.game / "Data" / "moved.txt"), "readme");
 
   EXPECT_EQ(transfer_file(game, "Data", *backups, "x", Transfer::link).error(),
             AppError::io_errno(EISDIR));
@@ -218,12 +218,12 @@ TEST(FolderIoTest, TransferCopiesAcrossFileSystems) {
   EXPECT_EQ(test::picture_of(other), (FolderPicture{{"a", "folder"},
                                                     {"a/readme.txt", "file 0600 readme"},
                                                     {"b.txt", "file 0600 readme"}}));
-  EXPECT_EQ(test::read_text(f.game / "moved.txt"), "readme");
+  EXPECT_EQ(test::read_file(f.game / "moved.txt"), "readme");
   fs::remove_all(other);
 }
 
 TEST(FolderIoTest, ReadSmallFile) {
-  test::TempFolder root;
+  test::TempDir root;
   test::write_text(root.path() / "a.json", "12345");
   EXPECT_EQ(*read_small_file(root.path() / "a.json", 5), "12345");
   EXPECT_EQ(read_small_file(root.path() / "a.json", 4).error(), EFBIG);

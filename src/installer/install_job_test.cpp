@@ -40,7 +40,8 @@ std::string err(const std::string& display) {
 // "{component} | {files} | {backedUp}", or none without a record.
 std::optional<std::string> record_summary(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
-  auto record = decode_json_text<InstallRecord>(test::read_text(path));
+  if (fs::is_directory(path)) return "unreadable: a folder";
+  auto record = decode_json_text<InstallRecord>(test::read_file(path));
   if (!record) return "unreadable: " + record.error().text();
   auto join = [](const std::vector<std::string>& texts) {
     std::string out;
@@ -452,7 +453,7 @@ TEST(InstallJobTest, RecordFileForm) {
   f.make_game();
   f.write_pack("pack.mpk", simple_pack(kTwoFiles));
   ASSERT_EQ(f.install(), "ok null");
-  const std::string text = test::read_text(f.record_path());
+  const std::string text = test::read_file(f.record_path());
   auto record = decode_json_text<InstallRecord>(text);
   ASSERT_TRUE(record.ok());
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(

@@ -158,7 +158,7 @@ TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
 }
 
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {
-  test::TempFolder root;
+  test::TempDir root;
   const fs::path game = root.path() / "game";
   const fs::path backups = root.path() / "backups";
   test::write_text(game / "a.txt", "new a");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/app_paths.hpp"
-#include "support/temp_folder.hpp"
+#include "support/folder_picture.hpp"
 
 namespace mavlet {
 namespace {
@@ -48,7 +48,7 @@ TEST(NormalizePackPathTest, Cases) {
 }
 
 TEST(EnsureInsideGameDirTest, Cases) {
-  test::TempFolder root;
+  test::TempDir root;
   const fs::path game = root.path() / "game";
   const fs::path outside = root.path() / "outside";
   test::write_text(game / "Data" / "a.txt", "a");
@@ -87,7 +87,7 @@ TEST(EnsureInsideGameDirTest, Cases) {
 }
 
 TEST(CheckGameDirAllowedTest, Cases) {
-  test::TempFolder root;
+  test::TempDir root;
   const fs::path home = root.path() / "home";
   const fs::path trees = root.path() / "system";
   for (const char* folder :

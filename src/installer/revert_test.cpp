@@ -245,8 +245,8 @@ TEST(RevertTest, ARestoreThatFailsKeepsRecordAndBackups) {
   EXPECT_EQ(f.events(),
             (std::vector<std::string>{"reverting 0/3", "reverting 1/3",
                                       "error 0/0 io error: Is a directory (os error 21)"}));
-  EXPECT_EQ(test::read_text(f.game / "a.txt"), "old a");
-  EXPECT_EQ(test::read_text(f.game / "c.txt"), "new c");
+  EXPECT_EQ(test::read_file(f.game / "a.txt"), "old a");
+  EXPECT_EQ(test::read_file(f.game / "c.txt"), "new c");
   EXPECT_TRUE(fs::exists(f.record_path()));
   // What went back is back; the rest of the backups wait for the next try.
   EXPECT_EQ(test::picture_of(f.backups(), false),

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/folder_picture.hpp"
 #include "support/scoped_env.hpp"
-#include "support/temp_folder.hpp"
 
 namespace mavlet {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppPathsTest, DataFolderAndGameFolderRules) {
-  test::TempFolder root;
+  test::TempDir root;
   const fs::path home = root.path() / "home";
   test::write_text(home / "cfg" / "user-dirs.dirs",
                    "# written by xdg-user-dirs-update\n"

@@ -12,7 +12,7 @@
 
 #include "lib/pack_records.hpp"
 #include "support/command_harness.hpp"
-#include "support/temp_folder.hpp"
+#include "support/folder_picture.hpp"
 #include "support/zip_writer.hpp"
 
 namespace mavlet::test {
@@ -56,7 +56,7 @@ class InstallFixture {
   std::vector<std::string> events() const;
 
   std::string product = "demo";
-  TempFolder root;
+  TempDir root;
   std::filesystem::path data, game, outside;
   CommandHarness harness;
 };
