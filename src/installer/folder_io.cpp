@@ -126,11 +126,13 @@ int Fd::release() {
 }
 
 bool is_existing_folder(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Sys<OpenFolder> open_folder(const std::filesystem::path& dir) {
+  if (dir.native().find('\0') != std::string::npos) return fail(EINVAL);
   const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(errno);
   OpenFolder folder;

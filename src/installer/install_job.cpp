@@ -12,7 +12,6 @@
 #include "commands/http_text.hpp"
 #include "detect/detect.hpp"
 #include "detect/file_digest.hpp"
-#include "installer/atomic_write.hpp"
 #include "installer/blocking_job.hpp"
 #include "installer/folder_io.hpp"
 #include "installer/install_ini.hpp"
@@ -22,6 +21,8 @@
 #include "installer/pack_archive.hpp"
 #include "installer/path_safety.hpp"
 #include "installer/product_lock.hpp"
+#include "lib/atomic_file.hpp"
+#include "lib/folder_name.hpp"
 
 namespace mavlet {
 namespace {
@@ -80,7 +81,7 @@ Outcome<std::optional<std::string>> downloaded_component(const fs::path& downloa
   if (!text) return Component();
   auto release = decode_json_text<ReleaseSidecar>(*text);
   if (!release) return Component();
-  if (release->component && release->component->find_first_of("/\\:") != std::string::npos) {
+  if (release->component && !is_file_name_part(*release->component)) {
     return fail(
         AppError::install("component is not usable in a file name: " + *release->component));
   }
@@ -90,6 +91,12 @@ Outcome<std::optional<std::string>> downloaded_component(const fs::path& downloa
     return fail(AppError::install(std::string(kVariantChanged)));
   }
   return release->component;
+}
+
+// The download job's names: "pack.mpk" for the base pack, "pack.{component}.mpk" for a component.
+std::string pack_file_name(const std::optional<std::string>& component) {
+  if (!component || component->empty()) return "pack.mpk";
+  return "pack." + *component + ".mpk";
 }
 
 // "pack.mpk", then the component's pack. A release of component packs only leaves no trace of a

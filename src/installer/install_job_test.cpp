@@ -435,7 +435,15 @@ TEST(InstallJobTest, Scenarios) {
 
 TEST(InstallJobTest, RefusedIdsTouchNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"..", "1.0"}, {"a/b", "1.0"}, {"", "1.0"}, {"p", "."}, {"p", "x\\y"}, {"p", "c:"}};
+      {"..", "1.0"},
+      {"a/b", "1.0"},
+      {"", "1.0"},
+      {"p", "."},
+      {"p", "x\\y"},
+      {"p", "c:"},
+      // Cut at the NUL, "installs/..\0x.json" would be the application folder itself.
+      {std::string("..\0x", 4), "1.0"},
+      {"p", std::string("..\0", 3)}};
   for (const auto& [product, version] : cases) {
     SCOPED_TRACE(product + " " + version);
     InstallFixture f;

@@ -4,11 +4,6 @@ namespace mavlet {
 
 namespace fs = std::filesystem;
 
-bool is_folder_name(std::string_view value) {
-  return !value.empty() && value != "." && value != ".." &&
-         value.find_first_of("/\\:") == std::string_view::npos;
-}
-
 Outcome<Done> check_folder_name(std::string_view what, std::string_view value) {
   if (is_folder_name(value)) return Done{};
   return fail(
@@ -47,11 +42,6 @@ fs::path lock_file(const fs::path& data, const std::string& id) {
 
 fs::path journal_file(const fs::path& data, const std::string& id) {
   return jobs_folder(data) / (id + std::string(kJournalSuffix));
-}
-
-std::string pack_file_name(const std::optional<std::string>& component) {
-  if (!component || component->empty()) return "pack.mpk";
-  return "pack." + *component + ".mpk";
 }
 
 }  // namespace mavlet

@@ -15,13 +15,10 @@
 #include <string_view>
 
 #include "commands/app_error.hpp"
+#include "lib/folder_name.hpp"
 #include "lib/services.hpp"
 
 namespace mavlet {
-
-// A product id or version used as one folder name: not empty, ".", "..", and without "/", "\" or
-// ":". Nothing is created, read or removed for a refused value.
-bool is_folder_name(std::string_view value);
 
 // Install "{what} is not a usable folder name: {value}" for a refused value.
 Outcome<Done> check_folder_name(std::string_view what, std::string_view value);
@@ -40,8 +37,5 @@ std::filesystem::path lock_file(const std::filesystem::path& data, const std::st
 std::filesystem::path journal_file(const std::filesystem::path& data, const std::string& id);
 
 inline constexpr std::string_view kJournalSuffix = ".journal.json";
-
-// "pack.mpk" for no component or the empty one, else "pack.{component}.mpk".
-std::string pack_file_name(const std::optional<std::string>& component);
 
 }  // namespace mavlet

@@ -2,16 +2,16 @@
 
 #include <set>
 
-#include "installer/atomic_write.hpp"
 #include "installer/install_paths.hpp"
 #include "installer/path_safety.hpp"
+#include "lib/atomic_file.hpp"
 
 namespace mavlet {
 
 bool is_sound_record(const InstallRecord& record) {
   if (!is_folder_name(record.version) || record.installedAtUnix < 0) return false;
   const std::filesystem::path game_dir(record.gameDir);
-  if (!game_dir.is_absolute()) return false;
+  if (!game_dir.is_absolute() || record.gameDir.find('\0') != std::string::npos) return false;
   for (const auto& part : game_dir) {
     if (part == "." || part == "..") return false;
   }

@@ -46,6 +46,10 @@ TEST(InstallRecordFileTest, Reading) {
        "record names unsafe paths"},
       {R"({"productId":"p","version":"1","gameDir":"C:\\Games","files":[],"backedUp":[],"installedAtUnix":0})",
        "record names unsafe paths"},
+      {R"({"productId":"p","version":"1","gameDir":"/g\u0000/x","files":[],"backedUp":[],"installedAtUnix":0})",
+       "record names unsafe paths"},
+      {R"({"productId":"p","version":"1\u0000","gameDir":"/g","files":[],"backedUp":[],"installedAtUnix":0})",
+       "record names unsafe paths"},
   };
   for (const auto& [text, expected] : cases) {
     auto read = parse_install_record(text);

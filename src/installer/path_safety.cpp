@@ -21,7 +21,8 @@ AppError install_error(std::string_view text) {
 }  // namespace
 
 std::optional<fs::path> canonical_form(const fs::path& path) {
-  if (path.empty()) return std::nullopt;
+  // With a NUL byte the system would resolve only the text before it.
+  if (path.empty() || path.native().find('\0') != std::string::npos) return std::nullopt;
   // The name the kernel gives the opened item: every link resolved, in three system calls where
   // realpath() would ask about each component in turn.
   const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
@@ -60,7 +61,10 @@ Outcome<std::string> normalize_pack_path(std::string_view text) {
     if (c == '\\') c = '/';
   }
   auto unsafe = [&] { return fail(AppError::install("unsafe path in pack: " + slashed)); };
-  if (slashed.empty() || slashed.front() == '/' || slashed.find(':') != std::string::npos) {
+  // A NUL byte would end the name where the system reads it, so the file written would not be
+  // the file checked.
+  if (slashed.empty() || slashed.front() == '/' ||
+      slashed.find_first_of(std::string_view(":\0", 2)) != std::string::npos) {
     return unsafe();
   }
   std::string out;

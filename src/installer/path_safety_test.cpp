@@ -37,6 +37,7 @@ TEST(NormalizePackPathTest, Cases) {
       {"a/../b", "install error: unsafe path in pack: a/../b"},
       {"a\\..\\..\\b", "install error: unsafe path in pack: a/../../b"},
       {"..", "install error: unsafe path in pack: .."},
+      {std::string("a\0/b", 4), std::string("install error: unsafe path in pack: a\0/b", 40)},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(outcome(normalize_pack_path(text)), expected) << text;
@@ -131,6 +132,8 @@ TEST(CheckGameDirAllowedTest, Cases) {
       {"/usr/share", "ok"},
       {root.path() / "missing", "install error: مسیر پوشهی بازی معتبر نیست."},
       {"", "install error: مسیر پوشهی بازی معتبر نیست."},
+      {root.path().string() + std::string("/games/Game\0/etc", 16),
+       "install error: مسیر پوشهی بازی معتبر نیست."},
   };
   for (const auto& [game_dir, expected] : cases) {
     EXPECT_EQ(outcome(check_game_dir_allowed(game_dir, paths)), expected) << game_dir;

@@ -50,7 +50,7 @@ struct AppPaths {
   std::filesystem::path data_dir;
   // Why `data_dir` is empty, for the "no app data dir: {error}" texts.
   std::string data_dir_error;
-  GameDirRules game_dir_rules;
+  GameDirRules game_dir_rules = {};
 };
 
 // One file-type filter of a file-open dialog: its label and the extensions it admits, without the

@@ -1,4 +1,4 @@
-#include "installer/atomic_write.hpp"
+#include "lib/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
