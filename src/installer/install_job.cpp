@@ -256,6 +256,9 @@ Outcome<Done> InstallRun::check_destinations(OpenFolder& game) {
 }
 
 Outcome<Done> InstallRun::back_up(OpenFolder& game) {
+  if (backup_folder_is_linked(data_, request_.productId, request_.version)) {
+    return fail(AppError::install("the backup folder is a symbolic link: " + backups_.string()));
+  }
   if (auto made = make_folders(backups_); !made) return made;
   auto backups = open_folder(backups_);
   if (!backups) return fail(AppError::io_errno(backups.error()));

@@ -360,6 +360,18 @@ std::vector<InstallScenario> scenarios() {
        with(kOriginal, {{"Fonts", "folder"}}),
        kUiBackedUp,
        std::nullopt},
+      {"a backup folder that leads elsewhere",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+         fs::create_directories(f.data / "backups");
+         fs::create_directory_symlink(f.outside, f.data / "backups" / "demo");
+       },
+       {"verifying 0/0", "backing_up 0/2",
+        "error 0/0 install error: the backup folder is a symbolic link: @BACKUPS@"},
+       err("install error: the backup folder is a symbolic link: @BACKUPS@"),
+       kOriginal,
+       {},
+       std::nullopt},
       {"already installed",
        [](InstallFixture& f) {
          f.write_pack("pack.mpk", simple_pack(kTwoFiles));
@@ -413,8 +425,16 @@ TEST(InstallJobTest, Scenarios) {
     f.make_game();
     s.setup(f);
     const FolderPicture outside = test::picture_of(f.outside);
-    EXPECT_EQ(f.install(), s.answer);
-    EXPECT_EQ(f.events(), s.events);
+    auto fill = [&](std::string text) {
+      if (const std::size_t at = text.find("@BACKUPS@"); at != std::string::npos) {
+        text.replace(at, 9, f.backups().string());
+      }
+      return text;
+    };
+    EXPECT_EQ(f.install(), fill(s.answer));
+    std::vector<std::string> events;
+    for (const std::string& event : s.events) events.push_back(fill(event));
+    EXPECT_EQ(f.events(), events);
     if (fs::is_symlink(f.game)) {
       EXPECT_EQ(test::picture_of(f.data / "game", false), kOriginal);
     } else {

@@ -32,6 +32,17 @@ fs::path backup_folder(const fs::path& data, const std::string& id, const std::s
   return data / "backups" / id / version;
 }
 
+bool backup_folder_is_linked(const fs::path& data, const std::string& id,
+                             const std::string& version) {
+  fs::path path = data;
+  for (const fs::path& part : {fs::path("backups"), fs::path(id), fs::path(version)}) {
+    path /= part;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(path, error))) return true;
+  }
+  return false;
+}
+
 fs::path jobs_folder(const fs::path& data) {
   return data / "jobs";
 }

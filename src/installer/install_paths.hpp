@@ -36,6 +36,11 @@ std::filesystem::path jobs_folder(const std::filesystem::path& data);
 std::filesystem::path lock_file(const std::filesystem::path& data, const std::string& id);
 std::filesystem::path journal_file(const std::filesystem::path& data, const std::string& id);
 
+// True when the backup folder of `id` and `version`, or a folder on the way to it below `data`,
+// is a symbolic link: backups written there, or removed with it, would land wherever it points.
+bool backup_folder_is_linked(const std::filesystem::path& data, const std::string& id,
+                             const std::string& version);
+
 inline constexpr std::string_view kJournalSuffix = ".journal.json";
 
 }  // namespace mavlet

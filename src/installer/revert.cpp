@@ -81,7 +81,9 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   }
 
   const fs::path backup_path = backup_folder(*data, product_id, record.version);
-  auto backups = open_folder(backup_path);
+  // A backup folder that leads elsewhere is neither read nor removed: it holds no backups of ours.
+  const bool linked = backup_folder_is_linked(*data, product_id, record.version);
+  auto backups = linked ? Sys<OpenFolder>(fail(ENOENT)) : open_folder(backup_path);
   const std::set<std::string> backed_up(record.backedUp.begin(), record.backedUp.end());
   RecordedGame game(record.gameDir, services.paths);
   const std::uint64_t count = record.files.size();
@@ -107,7 +109,7 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   }
 
   std::error_code ignored;
-  fs::remove_all(backup_path, ignored);
+  if (!linked) fs::remove_all(backup_path, ignored);
   if (::unlink(record_path.c_str()) != 0) return fail(AppError::io_errno(errno));
   emit_install_progress(services.events,
                         {product_id, record.version, "reverted", count, count, std::nullopt});

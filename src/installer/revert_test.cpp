@@ -203,6 +203,18 @@ std::vector<RevertCase> revert_cases() {
        {"reverting 0/2", "reverting 1/2", "reverted 2/2"},
        {{"Data", "folder"}, {"Data/ui.txt", "file old"}},
        false},
+      {"a backup folder that leads elsewhere is neither read nor removed",
+       [](InstallFixture& f) {
+         test::write_text(f.outside / "keep.txt", "outside");
+         fs::create_directories(f.backups().parent_path());
+         fs::create_directory_symlink(f.outside, f.backups());
+         test::write_text(f.game / "keep.txt", "installed");
+         write_record(f, record_for(f, {"keep.txt"}, {"keep.txt"}));
+       },
+       "ok null",
+       {"reverting 0/1", "reverted 1/1"},
+       {{"keep.txt", "file installed"}},
+       false},
       {"a record that names another product is reverted by its file name",
        [](InstallFixture& f) {
          auto record = record_for(f, {"keep.txt"}, {});
