@@ -177,7 +177,8 @@ Outcome<Done> InstallRun::run() {
     if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
     return fail(AppError::io_errno(lock.error()));
   }
-  if (auto recovered = recover_product(data_, request_.productId); !recovered) return recovered;
+  if (auto recovered = recover_product(services_.paths, request_.productId); !recovered)
+    return recovered;
 
   if (exists_at_all(record_)) return fail(AppError::install(std::string(kAlreadyInstalled)));
   const fs::path game_dir(request_.gameDir);
@@ -269,8 +270,8 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
     backed_up_.push_back(item.dest);
     pass("backup");
   }
-  // The originals must be on disk before the first of them is replaced: a power cut after that
-  // point is undone from these copies.
+  // The backups (mostly second names of the originals) must be on disk before the first original
+  // is replaced: a power cut after that point is undone from them.
   if (!backed_up_.empty()) {
     if (auto synced = sync_file_system(*backups); !synced) return synced;
   }

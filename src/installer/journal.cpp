@@ -11,6 +11,7 @@
 #include "installer/folder_io.hpp"
 #include "installer/install_paths.hpp"
 #include "installer/install_record.hpp"
+#include "installer/path_safety.hpp"
 #include "installer/product_lock.hpp"
 
 namespace mavlet {
@@ -49,7 +50,8 @@ Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_
   return Done{};
 }
 
-Outcome<Done> recover_product(const fs::path& data_dir, const std::string& product_id) {
+Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_id) {
+  const fs::path& data_dir = paths.data_dir;
   const fs::path journal_path = journal_file(data_dir, product_id);
   auto text = read_small_file(journal_path, kRecordCap);
   if (!text) {
@@ -60,6 +62,10 @@ Outcome<Done> recover_product(const fs::path& data_dir, const std::string& produ
                           AppError::io_errno(text.error()).detail()));
   }
   auto journal = parse_install_record(*text);
+  if (journal && is_existing_folder(journal->gameDir) &&
+      !check_game_dir_allowed(journal->gameDir, paths)) {
+    journal = fail(std::string("it names a folder that is no game folder"));
+  }
   if (!journal) {
     return fail(AppError::install(
         "an interrupted install of this product left a journal that cannot be read: " +
@@ -100,7 +106,7 @@ void recover_unfinished_installs(const AppPaths& paths) {
   for (const std::string& product : products) {
     auto lock = try_lock_product(lock_file(paths.data_dir, product));
     if (!lock) continue;  // its job is running, or the lock cannot be had: leave it
-    (void)recover_product(paths.data_dir, product);
+    (void)recover_product(paths, product);
   }
 }
 

@@ -30,7 +30,8 @@ Outcome<Done> rollback_install(const std::filesystem::path& game_dir,
 // (the journal is removed), or a journal whose install never ended (rolled back, then removed).
 // The caller holds the product's lock. Install error when the journal cannot be read or the
 // rollback does not complete; the journal then stays and the product's backups must not be touched.
-Outcome<Done> recover_product(const std::filesystem::path& data_dir, const std::string& product_id);
+// A journal naming a system or profile folder is refused like one that cannot be read.
+Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_id);
 
 // recover_product for every journal whose product is not locked by a running job; failures are
 // left for the product's next install or revert to report. Run at start and by installs_list.

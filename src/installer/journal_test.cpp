@@ -153,6 +153,15 @@ TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
   auto unsound = InstallRecord{"demo", "..", std::nullopt, f.game.string(), {}, {}, 0};
   test::write_text(f.journal_path(), write_pretty_json(unsound));
   EXPECT_TRUE(f.install().starts_with("err \"install error: an interrupted install"));
+  // A journal that would send the rollback into the home folder is not followed.
+  const fs::path home = f.root.path() / "home";
+  test::write_text(home / "notes.txt", "mine");
+  auto elsewhere = InstallRecord{"demo", "1.0", std::nullopt, home.string(), {"notes.txt"}, {}, 0};
+  test::write_text(f.journal_path(), write_pretty_json(elsewhere));
+  EXPECT_TRUE(
+      f.install().starts_with("err \"install error: an interrupted install of this "
+                              "product left a journal that cannot be read: it names"));
+  EXPECT_EQ(test::read_file(home / "notes.txt"), "mine");
   EXPECT_EQ(test::picture_of(f.game, false).at("readme.txt"), "file readme");
   EXPECT_FALSE(fs::exists(f.data / "backups"));
 }

@@ -66,7 +66,7 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
     if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
     return fail(AppError::io_errno(lock.error()));
   }
-  if (auto recovered = recover_product(*data, product_id); !recovered) return recovered;
+  if (auto recovered = recover_product(services.paths, product_id); !recovered) return recovered;
 
   const fs::path record_path = record_file(*data, product_id);
   auto text = read_small_file(record_path, kRecordCap);
