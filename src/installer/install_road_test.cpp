@@ -95,7 +95,7 @@ TEST(InstallRoadTest, ARunnerKilledMidInstallIsUndoneByTheNextStart) {
   f.make_game();
   std::vector<std::pair<std::string, std::string>> files = {{"text/ui.txt", "Data/Text/ui.txt"},
                                                             {"bin/game.exe", "game.exe"}};
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     files.emplace_back("many/" + std::to_string(i), "Many/" + std::to_string(i) + ".txt");
   }
   f.write_pack("pack.mpk", test::simple_pack(files));
@@ -113,12 +113,16 @@ TEST(InstallRoadTest, ARunnerKilledMidInstallIsUndoneByTheNextStart) {
     const int status = child.wait();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   }
-  ASSERT_TRUE(fs::exists(f.journal_path()));
+  // Almost always the kill lands in the middle; a job quick enough to have written its record
+  // first is simply finished, and then reverted below.
+  const bool finished = fs::exists(f.record_path());
+  EXPECT_NE(fs::exists(f.journal_path()), finished);
   EXPECT_NE(test::picture_of(f.game), original);
 
-  EXPECT_TRUE(invoke(f.data, "").empty());  // a start with nothing to do
+  EXPECT_TRUE(invoke(f.data, "").empty());  // a start with nothing else to do
   EXPECT_FALSE(fs::exists(f.journal_path()));
-  EXPECT_FALSE(fs::exists(f.record_path()));
+  EXPECT_EQ(fs::exists(f.record_path()), finished);
+  if (finished) invoke(f.data, "install_revert " + product_args(f) + "\n");
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 
