@@ -3,6 +3,7 @@
 #include "commands/account.hpp"
 #include "commands/catalog.hpp"
 #include "commands/shell_commands.hpp"
+#include "downloads/downloads.hpp"
 #include "lib/command.hpp"
 #include "support/diagnostics.hpp"
 
@@ -34,6 +35,10 @@ constexpr auto kTable = std::to_array<CommandEntry>({
     {"api_get_about_page", &api_get_about_page, RunsAs::Task},
     {"api_get_install_guides", &api_get_install_guides, RunsAs::Task},
     {"api_get_announcements", &api_get_announcements, RunsAs::Task},
+    {"download_start", &download_start, RunsAs::Task},
+    {"download_resume", &download_resume, RunsAs::Task},
+    {"download_pause", &download_pause, RunsAs::Task},
+    {"download_cancel", &download_cancel, RunsAs::Task},
     {"api_support_diagnostics", &api_support_diagnostics, RunsAs::Immediate},
 });
 
