@@ -87,15 +87,6 @@ void remove_quietly(const fs::path& path) {
   fs::remove(path, ignored);
 }
 
-// The pack address must be https, so that what the ticket names is what arrives; plain http only
-// when the service itself was configured over plain http (the local service of the tests).
-bool is_allowed_pack_url(const std::string& url) {
-  auto parsed = parse_url(url);
-  if (!parsed) return false;
-  if (parsed->scheme == "https") return true;
-  return parsed->scheme == "http" && !https_only();
-}
-
 // One run of the job: what every step needs, and the two ways a run ends early.
 struct Run {
   Services& services;
@@ -505,6 +496,13 @@ Outcome<Selection> select_packs(const ReleaseManifest& manifest,
 }
 
 }  // namespace
+
+bool is_allowed_pack_url(const std::string& url) {
+  auto parsed = parse_url(url);
+  if (!parsed) return false;
+  if (parsed->scheme == "https") return true;
+  return parsed->scheme == "http" && !https_only();
+}
 
 Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
                            const DownloadRequest& request, const JobSettings& settings) {

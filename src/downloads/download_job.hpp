@@ -44,6 +44,11 @@ struct JobSettings {
   int stall_seconds = 30;
 };
 
+// Whether a ticket's pack address may be fetched: https, or plain http when the service itself is
+// configured over plain http (the local service of the tests). The pack is not signed for its
+// transport, so a plain address would let anyone on the way stall or swap what arrives.
+bool is_allowed_pack_url(const std::string& url);
+
 // Runs the job to its end: success after its last event ("done", "paused" or "cancelled"), or the
 // error that ended it (no event sent for it).
 Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
