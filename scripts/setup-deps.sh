@@ -18,3 +18,10 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The interface's npm packages, from the committed lock file, whenever the lock is newer than them.
+root="$(cd "$here/.." && pwd)"
+if [[ -f "$root/package.json" ]] && { [[ ! -d "$root/node_modules" ]] || [[ "$root/package-lock.json" -nt "$root/node_modules" ]]; }; then
+  echo "installing the interface's npm packages"
+  (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  touch "$root/node_modules"
+fi

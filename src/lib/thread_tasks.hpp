@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <list>
 #include <mutex>
+#include <thread>
 
 #include "lib/services.hpp"
 
@@ -21,12 +23,22 @@ class ThreadTaskRunner final : public TaskRunner {
   void spawn(std::function<void()> task) override;
   void run_blocking(const std::function<void()>& job) override;
 
-  // Waits until every spawned task (and every task those spawned) has ended.
+  // Waits until every spawned task (and every task those spawned) has ended and its thread is
+  // gone.
   void wait_idle();
 
  private:
+  struct Worker {
+    std::thread thread;
+    bool done = false;
+  };
+
+  // Joins the threads of finished tasks; called with `mutex_` held.
+  void reap_finished();
+
   std::mutex mutex_;
   std::condition_variable idle_;
+  std::list<Worker> workers_;
   std::size_t running_ = 0;
 };
 

@@ -1,0 +1,1 @@
+export const announcementTexts = { list: "اطلاعیه‌ها", one: "اطلاعیه", bell: "اعلان‌ها" } as const;

@@ -1,0 +1,173 @@
+import { Link, useLocation } from "react-router";
+import { motion, LayoutGroup } from "motion/react";
+import {
+  BallotIcon,
+  DownloadIcon,
+  HeadsetIcon,
+  HeartIcon,
+  HomeIcon,
+  LibraryIcon,
+  LogoutIcon,
+  SettingsIcon,
+  StoreIcon,
+  WalletIcon,
+  cx,
+  toast,
+  useMagnet,
+} from "@mavlet/ui";
+import { useAuthStore } from "../session/authStore";
+import { useSupportUnread } from "../support/queries";
+import { isNavActive } from "./nav";
+import { frameTexts } from "./texts";
+
+const ICONS = [
+  HomeIcon,
+  StoreIcon,
+  LibraryIcon,
+  HeartIcon,
+  WalletIcon,
+  BallotIcon,
+  DownloadIcon,
+  HeadsetIcon,
+  SettingsIcon,
+];
+
+const MARK_SPRING = { type: "spring", stiffness: 380, damping: 32 } as const;
+
+function NavItem({
+  to,
+  label,
+  exact,
+  Icon,
+  dot,
+}: {
+  to: string;
+  label: string;
+  exact: boolean;
+  Icon: (typeof ICONS)[number];
+  dot: boolean;
+}) {
+  const { pathname } = useLocation();
+  const active = isNavActive(pathname, to, exact);
+  const magnet = useMagnet(6);
+  return (
+    <Link
+      to={to}
+      aria-current={active ? "page" : undefined}
+      className={cx(
+        "relative flex h-11 items-center gap-3 rounded-[var(--radius-control)] px-3 text-sm transition-colors",
+        active ? "text-[var(--text)]" : "text-[var(--text-muted)] hover:text-[var(--text)]",
+      )}
+      onPointerMove={magnet.onPointerMove}
+      onPointerLeave={magnet.onPointerLeave}
+    >
+      {active && (
+        <>
+          <motion.span
+            layoutId="nav-glow"
+            transition={MARK_SPRING}
+            className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/15 blur-md"
+          />
+          <motion.span
+            layoutId="nav-pill"
+            transition={MARK_SPRING}
+            className="glass absolute inset-0 -z-10 rounded-[inherit]"
+          />
+          <motion.span
+            layoutId="nav-edge"
+            transition={MARK_SPRING}
+            className="absolute inset-y-2 start-0 w-1 rounded-full bg-[var(--primary)]"
+          />
+          <motion.span
+            layoutId="nav-dot"
+            transition={MARK_SPRING}
+            className="absolute end-3 size-1.5 rounded-full bg-[var(--accent)]"
+          />
+        </>
+      )}
+      <motion.span className="relative" style={{ x: magnet.x, y: magnet.y }}>
+        <Icon className="size-5" />
+        {dot && (
+          <span className="absolute -end-0.5 -top-0.5 size-2 rounded-full bg-[var(--coral)]" data-dot="" />
+        )}
+      </motion.span>
+      <span>{label}</span>
+    </Link>
+  );
+}
+
+function MoreLink({ to, label }: { to: string; label: string }) {
+  return (
+    <Link
+      to={to}
+      className="flex h-9 items-center px-3 text-sm text-[var(--text-muted)] hover:text-[var(--text)]"
+    >
+      {label}
+    </Link>
+  );
+}
+
+export function Sidebar() {
+  const user = useAuthStore((s) => s.user);
+  const logout = useAuthStore((s) => s.logout);
+  const unread = useSupportUnread();
+  const hasUnread = (unread.data?.tickets ?? 0) > 0;
+  const name = user?.displayName ?? "";
+
+  return (
+    <aside className="glass relative z-10 flex h-full w-[var(--app-rail-w)] shrink-0 flex-col gap-4 border-y-0 border-s-0 p-4">
+      <div className="app-drag px-2 pt-2">
+        <img
+          src="/brand/mavlet-logo.svg"
+          width={10079}
+          height={3817}
+          alt={frameTexts.logoAlt}
+          draggable={false}
+          className="h-auto w-36"
+        />
+      </div>
+      <nav className="flex flex-col gap-1" aria-label={frameTexts.menu}>
+        <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.menu}</h2>
+        <LayoutGroup id="nav">
+          {frameTexts.nav.map((item, i) => (
+            <NavItem
+              key={item.to}
+              to={item.to}
+              label={item.label}
+              exact={item.exact}
+              Icon={ICONS[i]!}
+              dot={item.to === "/support" && hasUnread}
+            />
+          ))}
+        </LayoutGroup>
+      </nav>
+      <div className="flex flex-col">
+        <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.more}</h2>
+        <MoreLink to="/about" label={frameTexts.about} />
+        <MoreLink to="/terms" label={frameTexts.terms} />
+      </div>
+      <div className="glass-inset mt-auto flex items-center gap-3 rounded-[var(--radius-2xl)] p-3">
+        <span className="grid size-10 shrink-0 place-items-center rounded-full bg-gradient-to-br from-[var(--grad-from)] to-[var(--grad-to)] font-bold">
+          {name ? Array.from(name)[0] : frameTexts.avatarFallback}
+        </span>
+        <div className="min-w-0 flex-1">
+          <p className="truncate text-sm font-semibold" data-user-name="">
+            {user ? name : frameTexts.guest}
+          </p>
+          <p className="text-xs text-[var(--text-faint)]">{frameTexts.account}</p>
+        </div>
+        <button
+          type="button"
+          aria-label={frameTexts.signOut}
+          className="rounded-full p-2 text-[var(--text-muted)] hover:bg-white/5 hover:text-[var(--danger)]"
+          onClick={() => {
+            void logout();
+            toast.info(frameTexts.signedOut);
+          }}
+        >
+          <LogoutIcon className="size-5" />
+        </button>
+      </div>
+    </aside>
+  );
+}

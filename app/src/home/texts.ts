@@ -1,0 +1,1 @@
+export const homeTexts = { title: "صفحه اصلی" } as const;

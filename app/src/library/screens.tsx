@@ -1,0 +1,10 @@
+import { ScreenPlaceholder } from "../frame/ScreenPlaceholder";
+import { libraryTexts } from "./texts";
+
+export function LibraryScreen() {
+  return <ScreenPlaceholder screen="LibraryScreen" title={libraryTexts.library} />;
+}
+
+export function DownloadsScreen() {
+  return <ScreenPlaceholder screen="DownloadsScreen" title={libraryTexts.downloads} />;
+}

@@ -1,0 +1,1 @@
+export const libraryTexts = { library: "کتابخانه", downloads: "دانلودها" } as const;

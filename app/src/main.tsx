@@ -1,0 +1,16 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "./styles.css";
+import { AppGate } from "./frame/AppGate";
+import { AppProviders } from "./frame/AppProviders";
+
+const root = document.getElementById("root");
+if (!root) throw new Error("Root element #root not found");
+
+createRoot(root).render(
+  <StrictMode>
+    <AppProviders>
+      <AppGate />
+    </AppProviders>
+  </StrictMode>,
+);

@@ -1,0 +1,1 @@
+export const pollTexts = { title: "نظرسنجی فارسی‌ساز" } as const;

@@ -1,0 +1,1 @@
+export const productTexts = { title: "صفحهٔ محصول" } as const;

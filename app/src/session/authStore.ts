@@ -1,0 +1,124 @@
+import { create } from "zustand";
+import { persist } from "zustand/middleware";
+import { safeJSONStorage, type KeyValueStorage } from "@mavlet/ui";
+import { invokeCommand, type InvokeFn } from "../core/invoke";
+import { queryClient } from "../frame/queryClient";
+
+/** The signed-in user as the core returns it; the core has already checked it. */
+export interface User {
+  id: string;
+  displayName: string;
+  email: string;
+  emailVerified: boolean;
+}
+
+export type LoginResult = { status: "authenticated" } | { status: "mfaRequired"; mfaToken: string };
+
+export interface RegisterResult {
+  email: string;
+  verificationSent: boolean;
+}
+
+export interface AuthState {
+  user: User | null;
+  initialized: boolean;
+  login: (email: string, password: string) => Promise<LoginResult>;
+  completeMfaLogin: (mfaToken: string, code: string) => Promise<void>;
+  register: (email: string, password: string, displayName: string) => Promise<RegisterResult>;
+  resendVerification: () => Promise<boolean>;
+  changePassword: (currentPassword: string, newPassword: string) => Promise<void>;
+  updateProfile: (displayName: string) => Promise<void>;
+  logout: () => Promise<void>;
+}
+
+export interface AuthDeps {
+  invoke: InvokeFn;
+  clearCache: () => void;
+  storage?: () => KeyValueStorage | null;
+}
+
+export const AUTH_STORAGE_KEY = "mavlet-auth";
+
+export function createAuthStore({ invoke, clearCache, storage }: AuthDeps) {
+  // Counts the session changes made on this page (sign-in, second factor, profile, sign-out). The
+  // start-up check remembers the count it began with: an answer that arrives after a change is
+  // stale and must neither replace a user who signed in meanwhile nor bring back one who left.
+  let changes = 0;
+
+  const useAuthStore = create<AuthState>()(
+    persist(
+      (set) => ({
+        user: null,
+        initialized: false,
+        login: async (email, password) => {
+          const result = await invoke<{ status?: string; mfaToken?: string; user?: User }>("auth_login", {
+            args: { email, password },
+          });
+          if (result?.status === "mfaRequired") {
+            return { status: "mfaRequired", mfaToken: String(result.mfaToken ?? "") };
+          }
+          changes += 1;
+          clearCache();
+          set({ user: result?.user ?? null });
+          return { status: "authenticated" };
+        },
+        completeMfaLogin: async (mfaToken, code) => {
+          const user = await invoke<User>("auth_login_totp", { args: { mfaToken, code } });
+          changes += 1;
+          clearCache();
+          set({ user });
+        },
+        register: (email, password, displayName) =>
+          invoke<RegisterResult>("auth_register", { args: { email, password, displayName } }),
+        resendVerification: () => invoke<boolean>("auth_resend_verification", {}),
+        changePassword: async (currentPassword, newPassword) => {
+          await invoke("auth_change_password", { currentPassword, newPassword });
+        },
+        updateProfile: async (displayName) => {
+          const user = await invoke<User>("auth_update_profile", { displayName });
+          changes += 1;
+          set({ user });
+        },
+        logout: async () => {
+          changes += 1;
+          try {
+            await invoke("auth_logout", {});
+          } catch {
+            // Signing out works locally even when the core cannot reach the service.
+          }
+          clearCache();
+          set({ user: null });
+        },
+      }),
+      {
+        name: AUTH_STORAGE_KEY,
+        version: 2,
+        storage: safeJSONStorage(storage),
+        // Nothing of the user is ever written: every start asks the core, which holds the tokens.
+        partialize: () => ({}),
+        migrate: () => ({ user: null }),
+      },
+    ),
+  );
+
+  /** The start-up session check; runs once. */
+  function restore(): Promise<void> {
+    const startedAt = changes;
+    const settle = (user: User | null) => {
+      if (changes === startedAt) useAuthStore.setState({ user, initialized: true });
+      else useAuthStore.setState({ initialized: true });
+    };
+    return invoke<User | null>("auth_current_user", {}).then(
+      (user) => settle(user ?? null),
+      () => settle(null),
+    );
+  }
+
+  return { useAuthStore, restore };
+}
+
+const auth = createAuthStore({ invoke: invokeCommand, clearCache: () => queryClient.clear() });
+
+export const useAuthStore = auth.useAuthStore;
+
+void auth.restore();

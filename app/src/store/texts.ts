@@ -1,0 +1,8 @@
+export const storeTexts = {
+  store: "فروشگاه",
+  browse: "مرور فارسی‌سازها",
+  search: "جست‌وجو",
+  timeline: "گاه‌شمار انتشار",
+  quickSearchPlaceholder: "جست‌وجوی فارسی‌ساز (فارسی یا انگلیسی)…",
+  quickSearchLabel: "جست‌وجو",
+} as const;

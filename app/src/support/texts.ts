@@ -1,0 +1,1 @@
+export const supportTexts = { support: "پشتیبانی", newTicket: "تیکت تازه", ticket: "تیکت پشتیبانی" } as const;

@@ -1,0 +1,8 @@
+/** The launcher-update check and dialog; the update interface's own work fills these. */
+export function UpdateChecker() {
+  return null;
+}
+
+export function UpdateChip() {
+  return null;
+}

@@ -1,0 +1,1 @@
+export const walletTexts = { title: "کیف پول", topUpTitle: "افزایش موجودی" } as const;

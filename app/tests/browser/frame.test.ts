@@ -1,0 +1,192 @@
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import { fake, browserSuite, text } from "./harness";
+import { distDir } from "./server";
+
+const { open } = browserSuite();
+const signedIn = { auth_current_user: sampleUser() };
+
+const ROUTES: Array<[string, string, string]> = [
+  ["/", "HomeScreen", "صفحه اصلی"],
+  ["/store", "StoreScreen", "فروشگاه"],
+  ["/store/browse?kind=tag&value=a%20b", "BrowseScreen", "مرور فارسیسازها"],
+  ["/store/search?q=witcher", "SearchScreen", "جستوجو"],
+  ["/store/timeline", "TimelineScreen", "گاهشمار انتشار"],
+  ["/store/p-witcher", "ProductScreen", "صفحهٔ محصول"],
+  ["/library", "LibraryScreen", "کتابخانه"],
+  ["/favorites", "FavoritesScreen", "علاقهمندیها"],
+  ["/wallet", "WalletScreen", "کیف پول"],
+  ["/poll", "PollScreen", "نظرسنجی فارسیساز"],
+  ["/downloads", "DownloadsScreen", "دانلودها"],
+  ["/support", "SupportScreen", "پشتیبانی"],
+  ["/support/new", "NewTicketScreen", "تیکت تازه"],
+  ["/support/tk-1", "TicketScreen", "تیکت پشتیبانی"],
+  ["/settings", "SettingsScreen", "تنظیمات"],
+  ["/about", "AboutScreen", "درباره ما"],
+  ["/terms", "TermsScreen", "شرایط و ضوابط"],
+  ["/announcements", "AnnouncementsScreen", "اطلاعیهها"],
+  ["/announcements/an-1", "AnnouncementScreen", "اطلاعیه"],
+];
+
+/** Moves the router as a link would, without reloading the page. */
+const go = (page: Page, path: string) =>
+  page.evaluate((p) => {
+    history.pushState({}, "", p);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, path);
+
+const screen = (page: Page, name: string) => page.locator(`[data-screen=${name}]`);
+const rail = (page: Page) => page.locator("aside nav");
+
+describe("routes", () => {
+  it("shows every screen at its address, the fixed store paths above the product page", async () => {
+    const { page } = await open({ answers: signedIn });
+    await screen(page, "HomeScreen").waitFor();
+    for (const [path, name, title] of ROUTES) {
+      await go(page, path);
+      await screen(page, name).waitFor();
+      expect(await screen(page, name).getByRole("heading", { level: 1 }).textContent()).toMatch(
+        text(title, true),
+      );
+    }
+    expect(await screen(page, "ProductScreen").count()).toBe(0);
+  });
+
+  it("shows the product id and the ticket id the address names", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-42" });
+    await screen(page, "ProductScreen").getByText("p-42").waitFor();
+    await go(page, "/support/tk-9");
+    await screen(page, "TicketScreen").getByText("tk-9").waitFor();
+  });
+});
+
+describe("navigation rail", () => {
+  it("goes where each item points and marks only the matching item", async () => {
+    const { page } = await open({ answers: signedIn });
+    await screen(page, "HomeScreen").waitFor();
+    const items = [
+      ["صفحه اصلی", "/", "HomeScreen"],
+      ["فروشگاه", "/store", "StoreScreen"],
+      ["کتابخانه", "/library", "LibraryScreen"],
+      ["علاقهمندیها", "/favorites", "FavoritesScreen"],
+      ["کیف پول", "/wallet", "WalletScreen"],
+      ["نظرسنجی فارسیساز", "/poll", "PollScreen"],
+      ["دانلودها", "/downloads", "DownloadsScreen"],
+      ["پشتیبانی", "/support", "SupportScreen"],
+      ["تنظیمات", "/settings", "SettingsScreen"],
+    ];
+    for (const [label, path, name] of items) {
+      await rail(page)
+        .getByRole("link", { name: text(label!, true) })
+        .click();
+      await screen(page, name!).waitFor();
+      expect(new URL(page.url()).pathname).toBe(path);
+      const current = rail(page).locator("[aria-current=page]");
+      expect(await current.count()).toBe(1);
+      expect(await current.textContent()).toMatch(text(label!));
+    }
+  });
+
+  it("keeps the store item marked under every store address and the home item only at home", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-witcher" });
+    await screen(page, "ProductScreen").waitFor();
+    expect(await rail(page).locator("[aria-current=page]").textContent()).toMatch(text("فروشگاه"));
+    await go(page, "/store/search?q=x");
+    await screen(page, "SearchScreen").waitFor();
+    expect(await rail(page).locator("[aria-current=page]").textContent()).toMatch(text("فروشگاه"));
+  });
+
+  it("links the two pages under the second heading", async () => {
+    const { page } = await open({ answers: signedIn });
+    await page.getByRole("link", { name: text("شرایط و ضوابط", true) }).click();
+    await screen(page, "TermsScreen").waitFor();
+    await page.getByRole("link", { name: text("درباره ما", true) }).click();
+    await screen(page, "AboutScreen").waitFor();
+  });
+});
+
+describe("top bar", () => {
+  it("shows the wallet balance and flags unread support answers", async () => {
+    const { page } = await open({ answers: { ...signedIn, api_support_unread: { tickets: 2 } } });
+    await page.locator("[data-wallet-balance]").getByText("۲۵۰٬۰۰۰").waitFor();
+    await page.getByRole("link", { name: text("پشتیبانی — پاسخ جدید") }).waitFor();
+    await page.getByRole("link", { name: text("مشاهده کیف پول") }).click();
+    await screen(page, "WalletScreen").waitFor();
+  });
+
+  it("names the support link plainly without unread answers", async () => {
+    const { page } = await open({ answers: signedIn });
+    await screen(page, "HomeScreen").waitFor();
+    await page
+      .locator("header")
+      .getByRole("link", { name: text("پشتیبانی", true) })
+      .waitFor();
+  });
+
+  it("offers the quick search everywhere but on the search page, and searches on Enter", async () => {
+    const { page } = await open({ answers: signedIn, path: "/library" });
+    const box = page.getByRole("searchbox").or(page.getByLabel(text("جستوجو", true)));
+    await box.fill("  witcher 3 ");
+    await box.press("Enter");
+    await screen(page, "SearchScreen").waitFor();
+    expect(page.url()).toMatch(/\/store\/search\?q=witcher%203$/);
+    expect(await page.locator("header form[role=search]").count()).toBe(0);
+  });
+});
+
+describe("sign-out", () => {
+  it("returns to the sign-in screen at once and asks the core for fresh data after the next sign-in", async () => {
+    const { page, callsOf } = await open({ answers: signedIn });
+    await page.locator("[data-wallet-balance]").waitFor();
+    expect((await callsOf("api_get_wallet")).length).toBe(1);
+    await page.getByRole("button", { name: text("خروج از حساب") }).click();
+    await page.getByText(text("از حساب خود خارج شدید.")).waitFor();
+    await screen(page, "LoginScreen").waitFor();
+    expect((await callsOf("auth_logout")).length).toBe(1);
+
+    await page.getByLabel(text("ایمیل"), { exact: true }).fill("maryam@example.com");
+    await page.getByLabel(text("رمز عبور")).fill("pw");
+    await page.getByRole("button", { name: text("ورود", true) }).click();
+    await page.locator("[data-wallet-balance]").waitFor();
+    expect((await callsOf("api_get_wallet")).length).toBe(2);
+  });
+
+  it("signs out even when the core cannot", async () => {
+    const { page } = await open({ answers: signedIn });
+    await screen(page, "HomeScreen").waitFor();
+    await fake.setError(page, "auth_logout", "network error");
+    await page.getByRole("button", { name: text("خروج از حساب") }).click();
+    await screen(page, "LoginScreen").waitFor();
+  });
+});
+
+describe("event bridge module", () => {
+  it("registers with the core, delivers payloads and unregisters on the page before telling the core", async () => {
+    const { page, callsOf } = await open({ answers: signedIn });
+    await screen(page, "HomeScreen").waitFor();
+    const file = readdirSync(join(distDir, "assets")).find((n) => /^event-[\w-]+\.js$/.test(n));
+    // Written as text: the test runner rewrites dynamic imports in functions it compiles.
+    const result = await page.evaluate(`(async () => {
+      const { listen } = await import("/assets/${file}");
+      const bridge = window.__fake;
+      const before = bridge.callbackCount();
+      const seen = [];
+      const unlisten = await listen("download://progress", (m) => seen.push(m.payload));
+      bridge.emit("download://progress", { n: 1 });
+      await unlisten();
+      bridge.emit("download://progress", { n: 2 });
+      return { seen, leftover: bridge.callbackCount() - before };
+    })()`);
+    expect(result).toEqual({ seen: [{ n: 1 }], leftover: 0 });
+    const registered = (await callsOf("plugin:event|listen")).at(-1)!.args;
+    expect(registered).toMatchObject({ event: "download://progress", target: { kind: "Any" } });
+    expect(typeof registered.handler).toBe("number");
+    expect((await callsOf("plugin:event|unlisten")).at(-1)!.args).toEqual({
+      event: "download://progress",
+      eventId: 1,
+    });
+  });
+});

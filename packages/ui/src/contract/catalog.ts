@@ -1,0 +1,173 @@
+import { z } from "zod";
+import {
+  Image,
+  Money,
+  RatingSummary,
+  Seo,
+  Video,
+  isAbsoluteUrl,
+  itemsOf,
+  nonNegInt,
+  positiveInt,
+  strictPage,
+} from "./shared";
+
+export const Product = z.object({
+  id: z.string(),
+  slug: z.string(),
+  gameId: z.string(),
+  title: z.string(),
+  titleEn: z.string(),
+  coverColor: z.string(),
+  poster: Image.nullable(),
+  banner: Image.nullable(),
+  thumb: Image.nullable(),
+  logo: Image.nullable(),
+  price: Money,
+  regularPrice: Money,
+  category: z.string(),
+  categoryLabel: z.string().default(""),
+  tags: z.array(z.string()),
+  genres: z.array(z.string()),
+  badge: z.enum(["new", "bestseller", "updated"]).nullable(),
+  comingSoon: z.boolean(),
+  preOrder: z.boolean(),
+  testRelease: z.boolean(),
+  supporterRelease: z.boolean().default(false),
+  supporterPrice: Money.nullable().default(null),
+  published: z.boolean().default(true),
+  releasedAt: z.string().nullable(),
+  lastUpdatedAt: z.string().nullable(),
+});
+export type Product = z.infer<typeof Product>;
+
+export const Edition = z.object({
+  id: z.string(),
+  label: z.string(),
+  version: z.string(),
+  notes: z.string(),
+  downloadUrl: z.string().refine(isAbsoluteUrl, "expected an absolute URL").nullable(),
+  recommended: z.boolean(),
+});
+
+export const Credit = z.object({ role: z.string().min(1), names: z.array(z.string()) });
+export const ChangelogEntry = z.object({ date: z.string(), changes: z.array(z.string()) });
+
+export const ProductPlatform = z.object({
+  productId: z.string(),
+  slug: z.string(),
+  category: z.string(),
+  categoryLabel: z.string().default(""),
+  price: Money,
+  regularPrice: Money,
+});
+
+export const ProductDetail = Product.extend({
+  longDescription: z.string(),
+  storySummary: z.string(),
+  gameIntro: z.string(),
+  screenshots: z.array(Image),
+  videos: z.array(Video),
+  compatibilityNotes: z.string(),
+  editions: z.array(Edition),
+  credits: z.array(Credit),
+  changelog: z.array(ChangelogEntry),
+  platforms: z.array(ProductPlatform),
+  rating: RatingSummary,
+  gameRating: RatingSummary,
+  myRating: z.number().int().min(1).max(5).nullable(),
+  updatedAt: z.string(),
+  testerEmails: z.array(z.string()),
+  seo: Seo.optional(),
+});
+export type ProductDetail = z.infer<typeof ProductDetail>;
+
+export const CatalogPage = strictPage(Product);
+export type CatalogPage = z.infer<typeof CatalogPage>;
+
+export const Facet = z.object({
+  value: z.string(),
+  label: z.string(),
+  slug: z.string(),
+  color: z.string(),
+  productCount: nonNegInt(),
+});
+export const CatalogFacets = z.object({
+  genres: z.array(Facet),
+  tags: z.array(Facet),
+  platforms: z.array(Facet),
+});
+export type CatalogFacets = z.infer<typeof CatalogFacets>;
+
+export const Collection = z.object({
+  id: z.string(),
+  title: z.string(),
+  discountPercent: z.number().int().min(0).max(90),
+  discountAmount: nonNegInt(),
+  position: nonNegInt(),
+  products: z.array(Product),
+});
+export type Collection = z.infer<typeof Collection>;
+export const CollectionList = itemsOf(Collection);
+
+export const Genre = z.object({ label: z.string(), slug: z.string(), productCount: nonNegInt() });
+export type Genre = z.infer<typeof Genre>;
+export const GenreList = itemsOf(Genre);
+
+export const TimelineMoment = z.object({
+  productId: z.string(),
+  date: z.string(),
+  kind: z.enum(["release", "update"]),
+  changes: z.array(z.string()),
+});
+export const TimelinePage = z.object({
+  moments: z.array(TimelineMoment),
+  products: z.array(Product),
+  page: positiveInt(),
+  pageSize: positiveInt(),
+  total: nonNegInt(),
+});
+export type TimelinePage = z.infer<typeof TimelinePage>;
+
+export const HeroProductRef = z.object({
+  id: z.string(),
+  slug: z.string(),
+  category: z.string(),
+  canonicalPath: z.string(),
+});
+export const HeroButton = z.object({
+  label: z.string(),
+  variant: z.enum(["primary", "secondary"]),
+  href: z.string(),
+  product: HeroProductRef.nullable(),
+});
+export const HeroSlide = z.object({
+  id: z.string(),
+  title: z.string(),
+  eyebrow: z.string(),
+  description: z.string(),
+  image: Image.nullable(),
+  logo: Image.nullable(),
+  color: z.string(),
+  buttons: z.array(HeroButton),
+});
+export type HeroSlide = z.infer<typeof HeroSlide>;
+export const HeroSlideList = itemsOf(HeroSlide);
+
+export const Announcement = z.object({
+  id: z.string(),
+  title: z.string(),
+  body: z.string(),
+  popup: z.boolean(),
+  imageUrl: z.string(),
+  buttonLabel: z.string(),
+  buttonHref: z.string(),
+  published: z.boolean(),
+  publishedAt: z.string(),
+  updatedAt: z.string(),
+});
+export type Announcement = z.infer<typeof Announcement>;
+export const AnnouncementList = itemsOf(Announcement);
+
+export const MarkdownPage = z.object({ body: z.string(), updatedAt: z.string() });
+export type MarkdownPage = z.infer<typeof MarkdownPage>;

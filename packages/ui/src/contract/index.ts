@@ -1,0 +1,7 @@
+export * from "./shared";
+export * from "./catalog";
+export * from "./library";
+export * from "./community";
+export * from "./wallet";
+export * from "./support";
+export * from "./update";

@@ -1,0 +1,78 @@
+import { z } from "zod";
+import { Entitlement } from "./library";
+import { Money, positiveInt, strictPage } from "./shared";
+
+export const Wallet = z.object({ balance: Money, updatedAt: z.string() });
+export type Wallet = z.infer<typeof Wallet>;
+
+export const PaymentCode = z.object({ code: z.string() });
+export type PaymentCode = z.infer<typeof PaymentCode>;
+
+export const WalletTransaction = z.object({
+  id: z.string(),
+  type: z.enum(["credit", "debit"]),
+  amount: Money,
+  reason: z.enum(["topup", "purchase", "migration", "refund", "adjustment", "donation"]),
+  refId: z.string().nullable(),
+  note: z.string(),
+  balanceAfter: Money,
+  createdAt: z.string(),
+});
+export type WalletTransaction = z.infer<typeof WalletTransaction>;
+
+export const WalletTransactionPage = strictPage(WalletTransaction);
+export type WalletTransactionPage = z.infer<typeof WalletTransactionPage>;
+
+export const OrderRefund = z.object({
+  refundedAt: z.string(),
+  amount: Money,
+  accessRevoked: z.boolean(),
+});
+
+export const OrderItem = z.object({
+  id: z.string().default(""),
+  productId: z.string(),
+  productTitle: z.string(),
+  productTitleEn: z.string().nullable().default(null),
+  amount: Money,
+  refund: OrderRefund.nullable().default(null),
+});
+
+export const Order = z.object({
+  id: z.string(),
+  amount: Money,
+  status: z.enum(["pending", "paid", "failed", "refunded", "expired"]),
+  source: z.enum(["store", "manual"]).default("store"),
+  createdAt: z.string(),
+  paidAt: z.string().nullable(),
+  items: z.array(OrderItem),
+});
+export type Order = z.infer<typeof Order>;
+
+export const WalletTransactionDetail = z.object({
+  transaction: WalletTransaction,
+  order: Order.nullable(),
+});
+export type WalletTransactionDetail = z.infer<typeof WalletTransactionDetail>;
+
+export const DonationResult = z.object({ balance: Money, transaction: WalletTransaction });
+export type DonationResult = z.infer<typeof DonationResult>;
+
+export const AppliedDiscount = z.object({
+  code: z.string(),
+  kind: z.enum(["percent", "fixed"]),
+  value: positiveInt(),
+  amountOff: Money,
+});
+export type AppliedDiscount = z.infer<typeof AppliedDiscount>;
+
+export const DiscountPreview = AppliedDiscount.extend({ total: Money, payable: Money });
+export type DiscountPreview = z.infer<typeof DiscountPreview>;
+
+export const PurchaseResult = z.object({
+  order: Order,
+  entitlements: z.array(Entitlement),
+  walletBalance: Money,
+  discount: AppliedDiscount.optional(),
+});
+export type PurchaseResult = z.infer<typeof PurchaseResult>;

@@ -1,0 +1,37 @@
+export * from "./platform/types";
+export { PlatformProvider, usePlatform, useRoutes, useScrollContainer } from "./platform/PlatformProvider";
+export { routes } from "./platform/routes";
+export * from "./format/format";
+export { classifyHref, isHttpsUrl, safeColor, safeHttpUrl, type HrefTarget } from "./links/href";
+export { ExternalLink } from "./links/ExternalLink";
+export { ServiceLink } from "./links/ServiceLink";
+export {
+  toast,
+  toastStore,
+  useToastStore,
+  createToastStore,
+  TOAST_DURATION_MS,
+  type Toast,
+} from "./toast/store";
+export { Toaster } from "./toast/Toaster";
+export { MarkdownView } from "./markdown/MarkdownView";
+export { MarkdownGallery } from "./markdown/MarkdownGallery";
+export { parseBlocks, parseInline } from "./markdown/parse";
+export { Button, type ButtonProps } from "./primitives/Button";
+export { TextInput } from "./primitives/TextInput";
+export { Modal } from "./primitives/Modal";
+export { Spinner, LoadingDots, LogoSpinner } from "./primitives/Spinner";
+export { EmptyState, Badge, Skeleton, LoadingOverlay, Reveal } from "./primitives/misc";
+export { FitRow, fitCount } from "./primitives/FitRow";
+export { TiltCard } from "./primitives/TiltCard";
+export { MotionLink } from "./primitives/MotionLink";
+export { cx } from "./primitives/cx";
+export * from "./hooks/hooks";
+export * from "./motion/presets";
+export { watchMarquees, type MarqueeWatch } from "./dom/watchMarquees";
+export { dragScroll } from "./dom/dragScroll";
+export { TitleMarquee, marqueeDuration } from "./dom/TitleMarquee";
+export { CoverArt } from "./art/CoverArt";
+export * from "./icons/icons";
+export { safeJSONStorage, type KeyValueStorage } from "./storage/safeStorage";
+export { uiTexts } from "./texts";

@@ -1,0 +1,95 @@
+import { useEffect } from "react";
+import * as Dialog from "@radix-ui/react-dialog";
+import { motion } from "motion/react";
+import { toPersianDigits } from "../format/format";
+import { ChevronLeftIcon, ChevronRightIcon, CloseIcon } from "../icons/icons";
+import { uiTexts } from "../texts";
+
+export interface GalleryShot {
+  src: string;
+  alt: string;
+}
+
+export function MarkdownGallery({
+  shots,
+  index,
+  onIndex,
+  onClose,
+}: {
+  shots: GalleryShot[];
+  index: number;
+  onIndex: (index: number) => void;
+  onClose: () => void;
+}) {
+  const current = Math.min(index, shots.length - 1);
+  const shot = shots[current]!;
+  const many = shots.length > 1;
+  const previous = () => onIndex((current - 1 + shots.length) % shots.length);
+  const next = () => onIndex((current + 1) % shots.length);
+
+  useEffect(() => {
+    if (!many) return;
+    // The page reads right to left, so the right arrow goes back and the left arrow forward.
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "ArrowRight") previous();
+      else if (event.key === "ArrowLeft") next();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+
+  return (
+    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fixed inset-0 z-[90] bg-black/90 backdrop-blur-md" />
+        <Dialog.Content
+          aria-describedby={undefined}
+          className="fixed inset-0 z-[90] flex flex-col items-center justify-center gap-4"
+          onPointerDown={(event) => {
+            if (event.target === event.currentTarget) onClose();
+          }}
+        >
+          <Dialog.Title className="sr-only">{shot.alt || uiTexts.fullscreen}</Dialog.Title>
+          <Dialog.Close
+            aria-label={uiTexts.close}
+            className="absolute end-4 top-4 rounded-full p-2 text-white/80 hover:text-white"
+          >
+            <CloseIcon className="size-6" />
+          </Dialog.Close>
+          <motion.div
+            className="relative aspect-video"
+            style={{ width: "min(94vw, calc((100vh - 8rem) * 16 / 9))" }}
+            initial={{ opacity: 0, scale: 0.96 }}
+            animate={{ opacity: 1, scale: 1 }}
+            transition={{ duration: 0.2 }}
+          >
+            <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
+          </motion.div>
+          {many && (
+            <div className="flex items-center gap-4 text-white/90">
+              <button
+                type="button"
+                aria-label={uiTexts.previousShot}
+                onClick={previous}
+                className="rounded-full p-2 hover:bg-white/10"
+              >
+                <ChevronRightIcon className="size-6" />
+              </button>
+              <span dir="ltr">
+                {toPersianDigits(current + 1)} / {toPersianDigits(shots.length)}
+              </span>
+              <button
+                type="button"
+                aria-label={uiTexts.nextShot}
+                onClick={next}
+                className="rounded-full p-2 hover:bg-white/10"
+              >
+                <ChevronLeftIcon className="size-6" />
+              </button>
+            </div>
+          )}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

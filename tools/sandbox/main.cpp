@@ -1,0 +1,54 @@
+// mavlet-sandbox: the local stand-in for the web service, for tests, demos and benchmarks.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "options.hpp"
+#include "reply.hpp"
+#include "service.hpp"
+#include "transport.hpp"
+
+using namespace mavlet::sandbox;
+
+int main(int argc, char** argv) {
+  auto line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line) {
+    std::fprintf(stderr, "mavlet-sandbox: %s\n%s", line.error().c_str(), kUsage);
+    return 2;
+  }
+  if (line->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+
+  // Every thread started from here on inherits the mask, so the signals reach only sigwait below.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  auto sandbox = make_sandbox(line->options);
+  Endpoint endpoint{[&sandbox](const Request& request) { return handle(*sandbox, request); },
+                    transport_refusal};
+  auto server = LoopbackServer::start(line->options.port, std::move(endpoint));
+  if (!server) {
+    std::fprintf(stderr, "mavlet-sandbox: %s\n", server.error().c_str());
+    return 1;
+  }
+  std::string url = "http://127.0.0.1:" + std::to_string((*server)->port());
+  set_base_url(*sandbox, url);
+  // Scripts read the port from this first line, so it goes out whole and at once.
+  std::printf("listening on %s\n", url.c_str());
+  std::fflush(stdout);
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  (*server)->stop();
+  return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The command line of `mavlet-sandbox`.
+
+#include <string>
+#include <vector>
+
+#include "lib/result.hpp"
+#include "state.hpp"
+
+namespace mavlet::sandbox {
+
+struct CommandLine {
+  Options options;
+  bool help = false;
+};
+
+// "--port N", "--seed N", "--token-ttl SECONDS" (also as "--port=N"), "--help". An unknown
+// option or a value that is not a number in range is an error naming it.
+Result<CommandLine, std::string> parse_command_line(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+}  // namespace mavlet::sandbox

@@ -1,0 +1,46 @@
+#include "options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mavlet::sandbox {
+namespace {
+
+TEST(CommandLine, ReadsTheOptions) {
+  auto line = parse_command_line({"--port", "8080", "--seed=7", "--token-ttl", "2"});
+  ASSERT_TRUE(line) << line.error();
+  EXPECT_EQ(line->options.port, 8080);
+  EXPECT_EQ(line->options.seed, 7u);
+  EXPECT_EQ(line->options.token_ttl, 2);
+  EXPECT_FALSE(line->help);
+
+  auto defaults = parse_command_line({});
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->options.port, 0);
+  EXPECT_EQ(defaults->options.seed, 1u);
+  EXPECT_EQ(defaults->options.token_ttl, 900);
+  EXPECT_TRUE(parse_command_line({"--help"})->help);
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--port"}, "--port needs a value"},
+      {{"--port", "65536"}, "--port takes a number from 0 to 65535, not \"65536\""},
+      {{"--port", "-1"}, "--port takes a number from 0 to 65535, not \"-1\""},
+      {{"--token-ttl", "0"}, "--token-ttl takes a number from 1 to 2592000, not \"0\""},
+      {{"--seed", "x"}, "--seed takes a number from 0 to 4294967295, not \"x\""},
+      {{"--verbose"}, "unknown option --verbose"},
+      {{"8080"}, "unknown option 8080"},
+  };
+  for (const auto& c : cases) {
+    auto line = parse_command_line(c.args);
+    ASSERT_FALSE(line) << c.args[0];
+    EXPECT_EQ(line.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace mavlet::sandbox

@@ -1,0 +1,63 @@
+#include "service.hpp"
+
+#include <exception>
+
+#include "auth.hpp"
+#include "catalog.hpp"
+#include "content.hpp"
+#include "library.hpp"
+#include "media.hpp"
+#include "reply.hpp"
+
+namespace mavlet::sandbox {
+
+namespace {
+
+bool is_control(const Request& request) {
+  return request.path.rfind("/_sandbox/", 0) == 0;
+}
+
+bool is_refresh(const Request& request) {
+  return request.method == "POST" && request.path == "/api/v1/auth/refresh";
+}
+
+}  // namespace
+
+std::unique_ptr<Sandbox> make_sandbox(const Options& options) {
+  auto sandbox = std::make_unique<Sandbox>();
+  sandbox->state = make_state(options);
+  Router& router = sandbox->router;
+  State& state = sandbox->state;
+  add_auth_routes(router, state);
+  add_catalog_routes(router, state);
+  add_library_routes(router, state);
+  add_content_routes(router, state);
+  add_media_routes(router, state.catalog);
+  add_control_routes(router, state, sandbox->refresh_gate);
+  return sandbox;
+}
+
+void set_base_url(Sandbox& sandbox, std::string base_url) {
+  std::lock_guard lock(sandbox.mutex);
+  sandbox.state.base_url = std::move(base_url);
+}
+
+Response handle(Sandbox& sandbox, const Request& request) {
+  Response response;
+  {
+    std::lock_guard lock(sandbox.mutex);
+    if (!is_control(request)) record_request(sandbox.state, request);
+    try {
+      response = route(sandbox.router, request);
+    } catch (const std::exception&) {
+      // A fault of this service, never of the client: the client sees what the real service
+      // would answer, and the state stays as consistent as the handler left it.
+      response = internal_error();
+    }
+  }
+  // Outside the lock, so that the launcher can go on (and sign out) while a refresh is held.
+  if (is_refresh(request) && response.status == 200) pass_refresh_gate(sandbox.refresh_gate);
+  return response;
+}
+
+}  // namespace mavlet::sandbox

@@ -1,0 +1,27 @@
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  test: {
+    projects: [
+      {
+        test: {
+          name: "unit",
+          environment: "node",
+          include: ["app/src/**/*.test.ts", "packages/ui/src/**/*.test.ts"],
+        },
+        define: { __MAVLET_SITE_ORIGIN__: JSON.stringify("https://mavlet.ir") },
+      },
+      {
+        test: {
+          name: "browser",
+          environment: "node",
+          include: ["app/tests/browser/**/*.test.ts"],
+          // One Chromium per file is plenty; more only fight over the machine's cores.
+          fileParallelism: false,
+          testTimeout: 30_000,
+          hookTimeout: 60_000,
+        },
+      },
+    ],
+  },
+});
