@@ -200,24 +200,38 @@ void PackHost::serve(int fd) {
   served.path = request.path;
   served.range = header(request.headers, "Range");
   served.fault = "none";
+  // The entry of this request in the record, while no reset has come in between.
+  uint64_t epoch = 0;
+  size_t index = 0;
   auto record = [&] {
     std::lock_guard lock(control_.mutex);
-    if (control_.served.size() >= 10000) control_.served.erase(control_.served.begin());
+    if (control_.served.size() >= 10000) {
+      control_.served.clear();
+      ++control_.epoch;
+    }
+    epoch = control_.epoch;
+    index = control_.served.size();
     control_.served.push_back(served);
+  };
+  auto count = [&](uint64_t bytes_sent) {
+    std::lock_guard lock(control_.mutex);
+    if (control_.epoch == epoch && index < control_.served.size()) {
+      control_.served[index].bytes_sent = bytes_sent;
+    }
   };
 
   if (request.method != "GET") {
     served.status = 405;
-    send_all(fd, head(405, {{"Allow", "GET"}, {"Content-Length", "0"}}));
     record();
+    send_all(fd, head(405, {{"Allow", "GET"}, {"Content-Length", "0"}}));
     return;
   }
   const PackLookup found = resolve_(request);
   if (!found.image) {
     served.status = found.status;
+    record();
     send_all(
         fd, small_reply(found.status, found.status == 403 ? "link not valid\n" : "no such pack\n"));
-    record();
     return;
   }
   const ZipImage& image = *found.image;
@@ -225,8 +239,8 @@ void PackHost::serve(int fd) {
   served.fault = fault.kind;
   if (fault.kind == "status") {
     served.status = fault.status;
-    send_all(fd, small_reply(fault.status, "the pack host is not serving this now\n"));
     record();
+    send_all(fd, small_reply(fault.status, "the pack host is not serving this now\n"));
     return;
   }
 
@@ -234,9 +248,9 @@ void PackHost::serve(int fd) {
       fault.kind == "ignore-range" ? std::nullopt : parse_range(served.range, image.size());
   if (range && !range->satisfiable) {
     served.status = 416;
+    record();
     send_all(fd, head(416, {{"Content-Range", "bytes */" + std::to_string(image.size())},
                             {"Content-Length", "0"}}));
-    record();
     return;
   }
   const uint64_t first = range ? range->first : 0;
@@ -258,10 +272,8 @@ void PackHost::serve(int fd) {
                                               std::to_string(end - 1) + "/" +
                                               std::to_string(image.size()));
   }
-  if (!send_all(fd, head(served.status, headers))) {
-    record();
-    return;
-  }
+  record();
+  if (!send_all(fd, head(served.status, headers))) return;
 
   uint64_t rate;
   {
@@ -288,7 +300,11 @@ void PackHost::serve(int fd) {
     if (fault.kind == "corrupt" && fault.after_bytes >= at && fault.after_bytes < at + take) {
       block[static_cast<size_t>(fault.after_bytes - at)] ^= 0x5A;
     }
-    if (!send_all(fd, std::string_view(block.data(), take))) break;
+    count(served.bytes_sent + take);
+    if (!send_all(fd, std::string_view(block.data(), take))) {
+      count(served.bytes_sent);
+      break;
+    }
     served.bytes_sent += take;
     if (rate > 0) {
       // Sleeps until the average since the start is back at the rate.
@@ -310,7 +326,6 @@ void PackHost::serve(int fd) {
       }
     }
   }
-  record();
 }
 
 }  // namespace mavlet::sandbox

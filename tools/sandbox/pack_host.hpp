@@ -60,7 +60,11 @@ struct PackHostControl {
   std::mutex mutex;
   PackFault fault;
   uint64_t rate = 0;  // bytes per second of every body; 0: as fast as the socket takes them
+  // A request is entered once its answer is decided, and its count of bytes grows before each
+  // piece of the body goes out, so the record is never behind what the client has received.
   std::vector<PackServed> served;
+  // Bumped by every reset; a request that began before it no longer touches `served`.
+  uint64_t epoch = 0;
 };
 
 // The pack file behind a path, or the status to refuse it with.

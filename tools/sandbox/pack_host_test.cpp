@@ -72,16 +72,8 @@ class PackHostTest : public ::testing::Test {
   }
 
   std::vector<PackServed> served() {
-    // The record is written once the connection's work is done, just after the client has read
-    // the end of the reply.
-    for (int i = 0; i < 100; ++i) {
-      {
-        std::lock_guard lock(control_.mutex);
-        if (!control_.served.empty()) return control_.served;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
+    std::lock_guard lock(control_.mutex);
+    return control_.served;
   }
 
   PackHostControl control_;
@@ -204,6 +196,26 @@ TEST_F(PackHostTest, RateLimit) {
   // 300 kB at 1 MB/s: about 0.3 s.
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(250));
   EXPECT_EQ(served().back().bytes_sent, bytes_.size());
+}
+
+// A reset forgets the requests still being served too: a slow transfer that began before it does
+// not show up in the record afterwards.
+TEST_F(PackHostTest, ResetForgetsRequestsInFlight) {
+  {
+    std::lock_guard lock(control_.mutex);
+    control_.rate = 200000;
+  }
+  std::thread client([this] { fetch(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    std::lock_guard lock(control_.mutex);
+    ASSERT_EQ(control_.served.size(), 1u);
+    EXPECT_GT(control_.served[0].bytes_sent, 0u);
+    control_.served.clear();
+    ++control_.epoch;
+  }
+  client.join();
+  EXPECT_TRUE(served().empty());
 }
 
 TEST_F(PackHostTest, StopEndsAStalledConnection) {

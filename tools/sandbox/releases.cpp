@@ -397,6 +397,7 @@ void add_release_routes(Router& router, State& state, DownloadService& downloads
       downloads.host.fault = PackFault{};
       downloads.host.rate = 0;
       downloads.host.served.clear();
+      ++downloads.host.epoch;
     }
     return ok(pack_host_json(downloads.host));
   });

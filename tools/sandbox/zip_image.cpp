@@ -105,16 +105,23 @@ std::string central_header(const EntryInfo& e) {
 
 }  // namespace
 
-void generated_bytes(uint64_t seed, uint64_t offset, std::span<char> out) {
+std::shared_ptr<const std::string> generated_pattern(uint64_t seed) {
+  auto pattern = std::make_shared<std::string>(kPatternBytes, '\0');
+  for (size_t at = 0; at < kPatternBytes; at += 8) {
+    const uint64_t word = splitmix64(seed ^ (at / 8) * 0x2545f4914f6cdd1dULL);
+    for (size_t i = 0; i < 8 && at + i < kPatternBytes; ++i) {
+      (*pattern)[at + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+    }
+  }
+  return pattern;
+}
+
+void generated_bytes(const std::string& pattern, uint64_t offset, std::span<char> out) {
   size_t done = 0;
   while (done < out.size()) {
-    const uint64_t position = offset + done;
-    const uint64_t word = splitmix64(seed ^ (position / 8) * 0x2545f4914f6cdd1dULL);
-    const size_t first = static_cast<size_t>(position % 8);
-    const size_t take = std::min<size_t>(8 - first, out.size() - done);
-    for (size_t i = 0; i < take; ++i) {
-      out[done + i] = static_cast<char>((word >> (8 * (first + i))) & 0xFF);
-    }
+    const size_t inside = static_cast<size_t>((offset + done) % pattern.size());
+    const size_t take = std::min(pattern.size() - inside, out.size() - done);
+    std::memcpy(out.data() + done, pattern.data() + inside, take);
     done += take;
   }
 }
@@ -128,8 +135,8 @@ void ZipImage::read(uint64_t offset, std::span<char> out) const {
     const uint64_t inside = offset + done - it->offset;
     const size_t take =
         static_cast<size_t>(std::min<uint64_t>(it->size - inside, out.size() - done));
-    if (it->generated) {
-      generated_bytes(it->seed, inside, out.subspan(done, take));
+    if (it->pattern) {
+      generated_bytes(*it->pattern, inside, out.subspan(done, take));
     } else {
       std::memcpy(out.data() + done, it->literal.data() + inside, take);
     }
@@ -150,11 +157,11 @@ Result<std::shared_ptr<const ZipImage>, std::string> build_zip(
   auto add_literal = [&](std::string bytes) {
     const uint64_t length = bytes.size();
     if (length == 0) return;
-    if (!image->segments_.empty() && !image->segments_.back().generated) {
+    if (!image->segments_.empty() && !image->segments_.back().pattern) {
       image->segments_.back().literal += bytes;
       image->segments_.back().size += length;
     } else {
-      image->segments_.push_back({image->size_, length, std::move(bytes), false, 0});
+      image->segments_.push_back({image->size_, length, std::move(bytes), nullptr});
     }
     image->size_ += length;
   };
@@ -176,16 +183,17 @@ Result<std::shared_ptr<const ZipImage>, std::string> build_zip(
   std::vector<char> block(kBlock);
   for (const ZipGenerated& file : generated) {
     if (file.size > kLimit) return fail(file.name + " needs zip64");
+    const auto pattern = generated_pattern(file.seed);
     uLong crc = crc32_z(0, nullptr, 0);
     for (uint64_t at = 0; at < file.size; at += kBlock) {
       const size_t take = static_cast<size_t>(std::min<uint64_t>(kBlock, file.size - at));
-      generated_bytes(file.seed, at, std::span(block.data(), take));
+      generated_bytes(*pattern, at, std::span(block.data(), take));
       crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.data()), take);
     }
     EntryInfo e{file.name, kStored, static_cast<uint32_t>(crc), file.size, file.size, image->size_};
     add_literal(local_header(e));
     if (file.size > 0) {
-      image->segments_.push_back({image->size_, file.size, {}, true, file.seed});
+      image->segments_.push_back({image->size_, file.size, {}, pattern});
       image->size_ += file.size;
     }
     entries.push_back(std::move(e));

@@ -27,8 +27,14 @@ struct ZipGenerated {
   uint64_t seed = 0;
 };
 
-// The bytes of a generated file at `offset`, the same for the same seed on every run.
-void generated_bytes(uint64_t seed, uint64_t offset, std::span<char> out);
+// A generated file repeats one pattern of pseudo-random bytes made from its seed. The pattern's
+// length is odd, so its repeats never line up with the blocks in which files are read, and copying
+// from it keeps a gigabyte pack as cheap to serve as memory is to copy.
+inline constexpr size_t kPatternBytes = (1 << 20) + 13;
+std::shared_ptr<const std::string> generated_pattern(uint64_t seed);
+
+// The bytes of a generated file at `offset`: the same for the same seed on every run.
+void generated_bytes(const std::string& pattern, uint64_t offset, std::span<char> out);
 
 class ZipImage {
  public:
@@ -48,8 +54,7 @@ class ZipImage {
     uint64_t offset = 0;
     uint64_t size = 0;
     std::string literal;
-    bool generated = false;
-    uint64_t seed = 0;
+    std::shared_ptr<const std::string> pattern;  // set for a generated file's data
   };
   std::vector<Segment> segments_;
   uint64_t size_ = 0;

@@ -71,7 +71,7 @@ TEST(ZipImage, LibzipReadsWhatItBuilds) {
   EXPECT_EQ(entries.at("empty.txt"), "");
   EXPECT_EQ(entries.at("none.bin"), "");
   std::string generated(3 * 1024 * 1024 + 5, '\0');
-  generated_bytes(42, 0, generated);
+  generated_bytes(*generated_pattern(42), 0, generated);
   EXPECT_EQ(entries.at("big/atlas.dds"), generated);
 }
 
@@ -88,14 +88,19 @@ TEST(ZipImage, ReadsAnyStretch) {
 }
 
 TEST(ZipImage, GeneratedBytesDependOnSeedAndPositionOnly) {
-  std::string whole(64, '\0');
-  generated_bytes(9, 0, whole);
-  std::string middle(20, '\0');
-  generated_bytes(9, 13, middle);
-  EXPECT_EQ(middle, whole.substr(13, 20));
-  std::string other(64, '\0');
-  generated_bytes(10, 0, other);
-  EXPECT_NE(other, whole);
+  const auto pattern = generated_pattern(9);
+  EXPECT_EQ(*generated_pattern(9), *pattern);
+  EXPECT_NE(*generated_pattern(10), *pattern);
+  std::string whole(3 * kPatternBytes, '\0');
+  generated_bytes(*pattern, 0, whole);
+  for (const uint64_t offset :
+       {uint64_t{13}, uint64_t{kPatternBytes - 3}, uint64_t{2 * kPatternBytes + 1}}) {
+    std::string part(100, '\0');
+    generated_bytes(*pattern, offset, part);
+    EXPECT_EQ(part, whole.substr(offset, 100)) << offset;
+  }
+  // No 256 KiB block repeats the one before it.
+  EXPECT_NE(whole.substr(0, 262144), whole.substr(262144, 262144));
 }
 
 // The demo packs are real archives: libzip reads them, each has an install.ini, and every source
