@@ -87,7 +87,11 @@ void emit_download_progress(EventSink& events, const std::string& product_id,
   const DownloadProgress progress{product_id,         product_id,       version,
                                   std::string(state), downloaded_bytes, total_bytes,
                                   std::move(error)};
-  events.emit(kDownloadEvent, write_record_json(progress));
+  // A sink that fails must not end the job; the next event carries the full counts again.
+  try {
+    events.emit(kDownloadEvent, write_record_json(progress));
+  } catch (...) {
+  }
 }
 
 }  // namespace mavlet
