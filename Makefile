@@ -6,11 +6,18 @@ all: build
 setup:
 	@scripts/setup-deps.sh
 
-build: setup
+# The interface's build output, embedded by the launcher: rebuilt only when its sources change.
+UI_SOURCES := $(shell git ls-files -- app packages package.json package-lock.json tsconfig.json 2>/dev/null | grep -v '^app/tests/')
+UI_BUILD := $(if $(wildcard package.json),app/dist/index.html)
+
+app/dist/index.html: $(UI_SOURCES) | setup
+	@npm run --silent build
+
+build: setup $(UI_BUILD)
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev
 
-build-asan: setup
+build-asan: setup $(UI_BUILD)
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 

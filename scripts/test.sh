@@ -10,6 +10,7 @@ ctest --preset dev
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --preset asan
 if [[ -f package.json ]]; then
+  # `make` has just built the interface (app/dist) when its sources changed.
   echo "== interface tests"
-  npm run --silent test
+  npm run --silent check
 fi

@@ -1,6 +1,10 @@
 #include "commands/shell_commands.hpp"
 
+#include <filesystem>
+#include <optional>
+
 #include "commands/open_external.hpp"
+#include "lib/json.hpp"
 
 namespace mavlet {
 namespace {
@@ -15,6 +19,25 @@ class NoDesktopOpener final : public SystemOpener {
 };
 
 }  // namespace
+
+CommandReply pick_folder(CommandCall& call) {
+  Dialogs* dialogs = call.services.dialogs;
+  if (dialogs == nullptr) return CommandReply::success("null");
+  // The dialog holds a blocking thread while the user chooses; this task waits for it there, and
+  // other commands keep running.
+  std::optional<std::filesystem::path> chosen;
+  call.services.tasks.run_blocking([&] {
+    try {
+      chosen = dialogs->pick_folder();
+    } catch (...) {
+      // A dialog that ended abnormally chose nothing.
+      chosen.reset();
+    }
+  });
+  if (!chosen) return CommandReply::success("null");
+  // The path's bytes as text; to_json_text writes anything that is not UTF-8 as U+FFFD.
+  return CommandReply::success(to_json_text(chosen->string()));
+}
 
 CommandReply open_external_command(CommandCall& call) {
   auto url = call.args.text("url");

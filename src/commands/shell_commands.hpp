@@ -5,6 +5,10 @@
 
 namespace mavlet {
 
+// No arguments. The user chooses a folder with the system's folder dialog (the interface asks for
+// the game folder this way); the path as text, or null when nothing was chosen. Never fails.
+CommandReply pick_folder(CommandCall& call);
+
 // "url": text. Opens the checked https address in the default browser; null.
 CommandReply open_external_command(CommandCall& call);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "support/command_harness.hpp"
 #include "support/temp_dir.hpp"
@@ -12,11 +11,6 @@ namespace mavlet {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(DownloadFilesTest, Names) {
   EXPECT_EQ(pack_file_name(std::nullopt), "pack.mpk");
@@ -50,7 +44,7 @@ TEST(DownloadFilesTest, PackDescription) {
   ticket.sizeBytes = 42;
   ticket.checksum = {"sha256", std::string(32, 'A') + std::string(32, 'f')};
   ASSERT_TRUE(write_pack_sidecar(dir.path(), "pack.mpk", std::nullopt, ticket).ok());
-  EXPECT_EQ(read(dir.path() / "pack.mpk.json"),
+  EXPECT_EQ(test::read_file(dir.path() / "pack.mpk.json"),
             "{\n"
             "  \"component\": \"\",\n"
             "  \"productId\": \"p\",\n"
@@ -61,7 +55,8 @@ TEST(DownloadFilesTest, PackDescription) {
                 "  \"version\": \"1.0.0\"\n"
                 "}");
   ASSERT_TRUE(write_pack_sidecar(dir.path(), "pack.voice.mpk", std::string("voice"), ticket).ok());
-  const auto read_back = decode_json_text<Sidecar>(read(dir.path() / "pack.voice.mpk.json"));
+  const auto read_back =
+      decode_json_text<Sidecar>(test::read_file(dir.path() / "pack.voice.mpk.json"));
   ASSERT_TRUE(read_back.ok());
   EXPECT_EQ(read_back->sha256, std::string(32, 'a') + std::string(32, 'f'));
 }
@@ -74,7 +69,7 @@ TEST(DownloadFilesTest, ReleaseDescription) {
       std::nullopt,
       {{"bin\\game.exe", "0F", std::nullopt}, {"data.pak", "1a", "voice"}}};
   ASSERT_TRUE(write_release_sidecar(dir.path(), sidecar).ok());
-  EXPECT_EQ(read(dir.path() / "release.json"),
+  EXPECT_EQ(test::read_file(dir.path() / "release.json"),
             "{\n"
             "  \"productId\": \"p\",\n"
             "  \"version\": \"1.0.0\",\n"
@@ -95,7 +90,7 @@ TEST(DownloadFilesTest, ReleaseDescription) {
 
   const ReleaseSidecar empty{"p", "2", "voice", {}};
   ASSERT_TRUE(write_release_sidecar(dir.path(), empty).ok());
-  EXPECT_EQ(read(dir.path() / "release.json"),
+  EXPECT_EQ(test::read_file(dir.path() / "release.json"),
             "{\n  \"productId\": \"p\",\n  \"version\": \"2\",\n  \"component\": \"voice\",\n"
             "  \"checkFiles\": []\n}");
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "support/download_service.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ticket_signer.hpp"
@@ -13,22 +11,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 TEST(FileHashTest, WholeFiles) {
   test::TempDir dir;
   const std::vector<std::size_t> sizes = {
       0, 1, kHashBlockBytes - 1, kHashBlockBytes, kHashBlockBytes + 1, 3 * kHashBlockBytes + 7};
   for (const std::size_t size : sizes) {
     const std::string bytes = test::pack_bytes(size, static_cast<unsigned>(size));
-    write(dir.path() / "f", bytes);
+    dir.write("f", bytes);
     const auto digest = sha256_file_hex(dir.path() / "f");
     ASSERT_TRUE(digest.ok()) << size;
     EXPECT_EQ(*digest, test::sha256_hex(bytes)) << size;
   }
-  write(dir.path() / "empty", "");
+  dir.write("empty", "");
   EXPECT_EQ(*sha256_file_hex(dir.path() / "empty"),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
@@ -48,7 +42,7 @@ TEST(FileHashTest, RunningDigestEqualsTheFileDigest) {
 TEST(FileHashTest, Prefixes) {
   test::TempDir dir;
   const std::string bytes = test::pack_bytes(2 * kHashBlockBytes + 10);
-  write(dir.path() / "part", bytes);
+  dir.write("part", bytes);
   for (const std::uint64_t length :
        {std::uint64_t{0}, std::uint64_t{5}, std::uint64_t{kHashBlockBytes + 3},
         std::uint64_t{bytes.size()}}) {
@@ -66,7 +60,7 @@ TEST(FileHashTest, Prefixes) {
 
 TEST(FileHashTest, StopsBetweenBlocks) {
   test::TempDir dir;
-  write(dir.path() / "big", test::pack_bytes(5 * kHashBlockBytes));
+  dir.write("big", test::pack_bytes(5 * kHashBlockBytes));
   int asked = 0;
   const auto stopped = sha256_file_hex(dir.path() / "big", [&] { return ++asked == 3; });
   ASSERT_TRUE(stopped.ok());

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "support/temp_dir.hpp"
 
@@ -12,11 +11,6 @@ namespace mavlet {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -31,11 +25,11 @@ TEST(AtomicFileTest, CreatesAndReplaces) {
   test::TempDir dir;
   const fs::path target = dir.path() / "release.json";
   ASSERT_TRUE(write_file_atomically(target, "first").ok());
-  EXPECT_EQ(read(target), "first");
+  EXPECT_EQ(test::read_file(target), "first");
   ASSERT_TRUE(write_file_atomically(target, std::string("se\0cond", 7)).ok());
-  EXPECT_EQ(read(target), std::string("se\0cond", 7));
+  EXPECT_EQ(test::read_file(target), std::string("se\0cond", 7));
   ASSERT_TRUE(write_file_atomically(target, "").ok());
-  EXPECT_EQ(read(target), "");
+  EXPECT_EQ(test::read_file(target), "");
   // Nothing but the target is left in the folder.
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"release.json"});
 }

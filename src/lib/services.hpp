@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/app_error.hpp"
 
@@ -41,11 +42,27 @@ struct AppPaths {
   std::string data_dir_error;
 };
 
-// Native dialogs; a cancelled dialog is no choice (nullopt), never an error.
+// One file-type filter of a file-open dialog: its label and the extensions it admits, without the
+// dot and in lower case. The dialog matches them regardless of case ("PNG" as well as "png").
+struct FileFilter {
+  std::string label;
+  std::vector<std::string> extensions;
+};
+
+// Native dialogs, shown on the desktop's main thread while the calling thread (a blocking job)
+// waits. A cancelled dialog, or a choice that is no local path, is no choice (nullopt), never an
+// error.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual std::optional<std::filesystem::path> pick_folder() = 0;
+  // One existing file; `filters` in the order shown, the first one selected.
+  virtual std::optional<std::filesystem::path> pick_file(
+      const std::vector<FileFilter>& filters) = 0;
+  // Where to save a file, `proposed_name` filled in (a bare file name); the dialog asks before an
+  // existing file is replaced.
+  virtual std::optional<std::filesystem::path> choose_save_path(
+      const std::string& proposed_name) = 0;
 };
 
 // Hands a checked URL to the system's default application.

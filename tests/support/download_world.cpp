@@ -1,7 +1,6 @@
 #include "support/download_world.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include "commands/secure_store.hpp"
 
@@ -66,11 +65,6 @@ std::filesystem::path DownloadWorld::version_dir() const {
 std::string DownloadWorld::run(const DownloadRequest& request) {
   auto outcome = run_download(services, flags, request, settings);
   return outcome ? "ok" : outcome.error().to_event_text();
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void write_file(const std::filesystem::path& path, const std::string& bytes) {

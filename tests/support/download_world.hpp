@@ -65,8 +65,7 @@ struct DownloadWorld {
   std::string version;
 };
 
-// The whole content of a file, "" when it cannot be read.
-std::string read_file(const std::filesystem::path& path);
+// Replaces the file at `path` (anywhere, unlike TempDir::write) with `bytes`.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace mavlet::test

@@ -7,6 +7,9 @@
 // Writes one JSON object per line: {"id":N,"command":"NAME","ok":RESULT} or ...,"err":ERROR}, N
 // being the input line number, and {"event":"NAME","payload":PAYLOAD} for every event. At the end
 // of input it waits for every command and background job, then exits 0.
+//
+// Without a desktop every file dialog is cancelled, unless --pick-file or --save-file says what
+// the file-open or the save dialog answers (for scripted runs of the attachment commands).
 
 #include <cstdio>
 #include <future>
@@ -52,6 +55,21 @@ class PrintingEvents final : public EventSink {
   LineWriter& out_;
 };
 
+// The answers of a scripted run's dialogs; an option not given is a cancelled dialog.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  std::optional<std::filesystem::path> picked_file;
+  std::optional<std::filesystem::path> save_path;
+
+  std::optional<std::filesystem::path> pick_folder() override { return std::nullopt; }
+  std::optional<std::filesystem::path> pick_file(const std::vector<FileFilter>&) override {
+    return picked_file;
+  }
+  std::optional<std::filesystem::path> choose_save_path(const std::string&) override {
+    return save_path;
+  }
+};
+
 std::string answer_line(std::size_t id, const std::string& name, bool ok, const std::string& json) {
   return "{\"id\":" + std::to_string(id) + ",\"command\":" + to_json_text(name) +
          (ok ? ",\"ok\":" : ",\"err\":") + json + "}";
@@ -69,19 +87,27 @@ std::string trim(const std::string& text) {
 }
 
 int usage() {
-  std::fputs("usage: mavlet-invoke [--store memory|system] [--data-dir DIR] < commands\n", stderr);
+  std::fputs(
+      "usage: mavlet-invoke [--store memory|system] [--data-dir DIR] [--pick-file FILE]"
+      " [--save-file FILE] < commands\n",
+      stderr);
   return 2;
 }
 
 int run(int argc, char** argv) {
   std::string store_kind = "memory";
   AppPaths paths = default_app_paths();
+  ScriptedDialogs dialogs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--store" && i + 1 < argc) {
       store_kind = argv[++i];
     } else if (arg == "--data-dir" && i + 1 < argc) {
       paths = {std::filesystem::absolute(argv[++i]), {}};
+    } else if (arg == "--pick-file" && i + 1 < argc) {
+      dialogs.picked_file = std::filesystem::absolute(argv[++i]);
+    } else if (arg == "--save-file" && i + 1 < argc) {
+      dialogs.save_path = std::filesystem::absolute(argv[++i]);
     } else {
       return usage();
     }
@@ -101,7 +127,7 @@ int run(int argc, char** argv) {
   LineWriter out;
   PrintingEvents events(out);
   ThreadTaskRunner tasks;
-  Services services{*store, events, tasks, paths, nullptr, nullptr, {}};
+  Services services{*store, events, tasks, paths, &dialogs, nullptr, {}};
 
   std::string line;
   std::size_t line_number = 0;

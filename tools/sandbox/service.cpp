@@ -6,10 +6,13 @@
 
 #include "auth.hpp"
 #include "catalog.hpp"
+#include "community.hpp"
 #include "content.hpp"
 #include "library.hpp"
 #include "media.hpp"
 #include "reply.hpp"
+#include "store.hpp"
+#include "support.hpp"
 
 namespace mavlet::sandbox {
 
@@ -34,6 +37,9 @@ std::unique_ptr<Sandbox> make_sandbox(const Options& options) {
   add_catalog_routes(router, state);
   add_library_routes(router, state);
   add_content_routes(router, state);
+  add_support_routes(router, state);
+  add_community_routes(router, state);
+  add_store_routes(router, state);
   add_media_routes(router, state.catalog);
   add_control_routes(router, state, sandbox->refresh_gate);
   auto releases = make_release_catalog(options.bench_pack_mib);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "activity.hpp"
 #include "auth.hpp"
 #include "library.hpp"
 
@@ -14,6 +15,7 @@ State make_state(const Options& options) {
   state.catalog = make_catalog(options.seed);
   seed_accounts(state.auth);
   seed_library(state.library, state.auth);
+  seed_activity(state);
   return state;
 }
 

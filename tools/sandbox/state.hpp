@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "activity_state.hpp"
 #include "catalog_data.hpp"
 #include "crypto.hpp"
 
@@ -86,6 +87,7 @@ struct State {
   Catalog catalog;
   AuthState auth;
   LibraryState library;
+  ActivityState activity;
   long long clock_offset = 0;  // seconds added to the system clock by the control endpoint
   std::vector<RequestRecord> log;
 };

@@ -1,0 +1,252 @@
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "lib/app_paths.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/thread_tasks.hpp"
+#include "platform/dialogs.hpp"
+#include "platform/gio.system_opener.hpp"
+#include "platform/gtk.widgets.hpp"
+#include "platform/libsecret.secret_store.hpp"
+#include "platform/main_thread.hpp"
+#include "platform/shell.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/tray.hpp"
+
+namespace mavlet {
+
+struct App {
+  AppContext context;
+  AppDeps deps;
+  std::unique_ptr<Bridge> bridge;
+  MainWindowHandle window;
+  std::unique_ptr<Dialogs> dialogs;
+  std::optional<Services> services;
+  WebviewHandle webview;
+  WindowOps ops;
+  TrayHandle tray;
+  bool quit = false;
+  int exit_code = 0;
+};
+
+namespace {
+
+constexpr int kStartupFailure = 101;
+// The context is one large value built in one go; a thread of its own with a stack of known size
+// keeps that from depending on whatever stack the main thread was given.
+constexpr std::size_t kContextStack = 8u << 20;
+
+constexpr const char* kTooltip = "ماولت لانچر";
+constexpr const char* kShowText = "نمایش لانچر";
+constexpr const char* kQuitText = "خروج";
+
+struct ContextJob {
+  std::optional<AppContext> context;
+  std::string failure;
+};
+
+void* build_context_job(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context = build_context();
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown failure";
+  }
+  return nullptr;
+}
+
+// Start-up's step 9: the context, built on one extra thread that is joined before anything else.
+Result<AppContext, std::string> build_context_on_own_thread() {
+  ContextJob job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStack);
+  pthread_t thread;
+  int error = pthread_create(&thread, &attributes, build_context_job, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    return fail("unable to create thread with 8MiB stack: " + std::string(std::strerror(error)) +
+                " (os error " + std::to_string(error) + ")");
+  }
+  pthread_join(thread, nullptr);
+  if (!job.context) return fail("the generated context failed during its creation: " + job.failure);
+  return std::move(*job.context);
+}
+
+// The set-up step: the window's icons, then the tray icon with its menu.
+std::optional<std::string> on_setup(App& app) {
+  if (app.window) set_window_icons(*app.window, app.context.window_icons);
+  if (app.context.default_icon.rgba.empty()) return "bundled window icon";
+
+  TraySpec spec;
+  spec.id = app.context.package.identifier;
+  spec.title = kTooltip;
+  spec.tooltip = kTooltip;
+  spec.icons.push_back(app.context.default_icon);
+  for (const auto& icon : app.context.window_icons) {
+    if (icon.width > app.context.default_icon.width) spec.icons.push_back(icon);
+  }
+  spec.menu = {{"show", kShowText}, {"quit", kQuitText}};
+  App* self = &app;
+  spec.on_menu = [self](const std::string& item) { on_tray_menu_event(*self, item); };
+  spec.on_activate = [self] { reveal_app_window(*self); };
+  auto tray = create_tray(std::move(spec));
+  if (!tray) return tray.error();
+  app.tray = std::move(tray).value();
+  return std::nullopt;
+}
+
+std::filesystem::path webview_cache_dir(const std::string& identifier) {
+  const char* cache = g_get_user_cache_dir();
+  if (cache == nullptr || cache[0] != '/') return {};
+  return std::filesystem::path(cache) / identifier / "webview";
+}
+
+}  // namespace
+
+void AppDeleter::operator()(App* app) const {
+  if (app == nullptr) return;
+  app->tray.reset();
+  app->window.reset();
+  app->webview.reset();
+  delete app;
+}
+
+Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
+  AppHandle app(new App{std::move(context), deps, {}, {}, {}, {}, {}, {}, {}, false, 0});
+  App* self = app.get();
+
+  BridgeSetup bridge;
+  bridge.dispatch = [self](Invocation invocation) {
+    return dispatch_command(*self->services, std::move(invocation));
+  };
+  bridge.permissions = app->context.permissions;
+  app->bridge = std::make_unique<Bridge>(std::move(bridge));
+
+  MainWindowEvents events;
+  events.close_requested = [self] { on_window_close_request(self->ops); };
+  events.size_changed = [self] { on_window_size_change(self->ops); };
+  app->window = create_main_window(app->context.window, std::move(events));
+  app->dialogs = create_dialogs(app->window.get());
+  app->services.emplace(Services{deps.secrets, *app->bridge, deps.tasks, deps.paths,
+                                 app->dialogs.get(), deps.opener, webview_engine_version});
+
+  WebviewSpec spec;
+  spec.context = &app->context;
+  // The interface's local storage lives here across runs; it belongs to the page origin, which
+  // never changes.
+  if (!deps.paths.data_dir.empty()) {
+    spec.data_dir = deps.paths.data_dir / "webview";
+    spec.cache_dir = webview_cache_dir(app->context.package.identifier);
+  }
+#ifndef NDEBUG
+  spec.developer_tools = true;
+#endif
+  app->webview = create_webview(spec, *app->bridge);
+  app->ops = window_ops(*app->window, *app->webview,
+                        [self] { return self->tray != nullptr && tray_has_host(*self->tray); });
+  show_window_with(*app->window, *app->webview);
+  webview_load_page(*app->webview, app->context.window.page);
+
+  if (auto failure = on_setup(*app)) return fail(std::move(*failure));
+  return app;
+}
+
+int run_app(App& app) {
+  if (!app.quit) gtk_main();
+  return app.exit_code;
+}
+
+void on_tray_menu_event(App& app, const std::string& item_id) {
+  if (item_id == "show") {
+    reveal_app_window(app);
+  } else if (item_id == "quit") {
+    app.quit = true;
+    app.exit_code = 0;
+    if (gtk_main_level() > 0) gtk_main_quit();
+  }
+}
+
+void reveal_app_window(App& app) {
+  reveal_main_window(app.window ? &app.ops : nullptr);
+}
+
+MainWindow& app_window(App& app) {
+  return *app.window;
+}
+Webview& app_webview(App& app) {
+  return *app.webview;
+}
+Bridge& app_bridge(App& app) {
+  return *app.bridge;
+}
+Services& app_services(App& app) {
+  return *app.services;
+}
+const WindowOps& app_window_ops(App& app) {
+  return app.ops;
+}
+bool app_has_tray(const App& app) {
+  return app.tray != nullptr;
+}
+bool app_quit_requested(const App& app) {
+  return app.quit;
+}
+
+int run(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+
+  auto context = build_context_on_own_thread();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return kStartupFailure;
+  }
+  adopt_main_thread();
+  const std::string identifier = context->package.identifier;
+
+  // Before the window system: a second start hands over and ends without showing anything.
+  App* running = nullptr;
+  SingleInstance instance =
+      acquire_single_instance(single_instance_folder(identifier), second_instance_payload(args),
+                              [&running](const std::vector<std::string>&, const std::string&) {
+                                if (running != nullptr) reveal_app_window(*running);
+                              });
+  if (instance.role == SingleInstance::Role::HandedOver) return 0;
+
+  // The program's name is its identifier: the window class the desktop entry names, and the
+  // folder of the webview's cache.
+  g_set_prgname(identifier.c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "error while running the application: cannot open the display\n");
+    return kStartupFailure;
+  }
+  gdk_set_program_class(identifier.c_str());
+
+  LibsecretStore secrets;
+  ThreadTaskRunner tasks;
+  GioSystemOpener opener;
+  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, default_app_paths(), &opener});
+  if (!app) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
+    return kStartupFailure;
+  }
+  running = app->get();
+  int code = run_app(**app);
+
+  // "quit" ends the process now. A command still waiting on the network, or a download, stops
+  // with it (a download resumes from its partial file next time); waiting for them would keep a
+  // launcher the user has quit alive for minutes.
+  instance.server.reset();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace mavlet

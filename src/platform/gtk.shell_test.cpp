@@ -1,0 +1,324 @@
+// The launcher as the user meets it: in-process through start_app (the assembly run() uses, with
+// the real embedded context), and as the real executable in the test's desktop.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/memory_secret_store.hpp"
+#include "lib/app_paths.hpp"
+#include "lib/thread_tasks.hpp"
+#include "platform/gtk.widgets.hpp"
+#include "platform/main_thread.hpp"
+#include "platform/shell.hpp"
+#include "support/desktop/fake_tray_host.hpp"
+#include "support/desktop/launcher_process.hpp"
+#include "support/desktop/main_loop.hpp"
+#include "support/desktop/page_script.hpp"
+#include "support/desktop/x11_windows.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeTrayHost;
+using testing::LauncherProcess;
+using testing::page_call;
+using testing::run_for;
+using testing::run_until;
+using testing::XWindows;
+
+constexpr const char* kTitle = "ماولت لانچر";
+
+// ---- In-process: the assembled application ----------------------------------------------------
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    adopt_main_thread();
+    main_webview_visible() = true;
+  }
+
+  void start() {
+    auto started =
+        start_app(build_context(), AppDeps{secrets_, tasks_, default_app_paths(), nullptr});
+    ASSERT_TRUE(started.ok()) << started.error();
+    app_ = std::move(started).value();
+  }
+
+  void TearDown() override {
+    tasks_.wait_idle();
+    app_.reset();
+    run_for(std::chrono::milliseconds(10));
+  }
+
+  bool window_visible() {
+    return gtk_widget_get_visible(GTK_WIDGET(widget_of(app_window(*app_)))) != 0;
+  }
+  bool webview_visible() {
+    return gtk_widget_get_visible(GTK_WIDGET(widget_of(app_webview(*app_)))) != 0;
+  }
+  void close_window() {
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    GtkWidget* window = GTK_WIDGET(widget_of(app_window(*app_)));
+    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+
+  MemorySecretStore secrets_;
+  ThreadTaskRunner tasks_;
+  AppHandle app_;
+};
+
+TEST_F(AppTest, ShowsTheEmbeddedPageInTheWindowAndTakesAScreenshot) {
+  start();
+  GtkWindow* window = widget_of(app_window(*app_));
+  EXPECT_STREQ(gtk_window_get_title(window), kTitle);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_default_size(window, &width, &height);
+  EXPECT_EQ(width, 1300);
+  EXPECT_EQ(height, 800);
+  WebKitWebView* view = widget_of(app_webview(*app_));
+  // The interface (or the stand-in page) has rendered into its root element.
+  ASSERT_TRUE(run_until([&] {
+    return page_call(
+               view,
+               "const root = document.getElementById('root');"
+               "return !!root && root.childElementCount > 0 && root.innerText.trim().length > 0") ==
+           "true";
+  }));
+  // Its first screen settles (the boot screen gives way, texts stop changing) before the picture.
+  std::string text;
+  int unchanged = 0;
+  run_until(
+      [&] {
+        std::string now =
+            page_call(view, "await document.fonts.ready; return document.body.innerText");
+        unchanged = now == text ? unchanged + 1 : 0;
+        text = now;
+        if (unchanged < 4) run_for(std::chrono::milliseconds(250));
+        return unchanged >= 4;
+      },
+      std::chrono::seconds(12));
+  EXPECT_STREQ(webkit_web_view_get_uri(view), "mavlet://app/index.html");
+  EXPECT_EQ(page_call(view, "return [document.documentElement.lang, document.documentElement.dir]"),
+            "[\"fa\",\"rtl\"]");
+
+  // Kept as an artefact of the run: build/artifacts/main-window.png. The first frame reaches the
+  // screen a moment after the page is ready; until then the window shows a blank picture, which
+  // compresses to almost nothing.
+  fs::path shots = fs::path(MAVLET_BUILD_DIR) / "artifacts";
+  fs::create_directories(shots);
+  fs::path shot = shots / "main-window.png";
+  XWindows x;
+  auto windows = x.titled(kTitle);
+  ASSERT_EQ(windows.size(), 1u);
+  std::string command = "import -window " + std::to_string(windows[0]) + " '" + shot.string() + "'";
+  EXPECT_TRUE(run_until(
+      [&] {
+        fs::remove(shot);
+        return std::system(command.c_str()) == 0 && fs::exists(shot) && fs::file_size(shot) > 5000;
+      },
+      std::chrono::seconds(20)))
+      << "the window's picture stayed blank";
+  // Once something shows, the frames that follow bring the rest of the page and its fade-ins.
+  run_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(AppTest, WebviewVersionIsTheRunningWebKit) {
+  start();
+  const auto& version = app_services(*app_).webview_version;
+  ASSERT_TRUE(version);
+  std::string expected = std::to_string(webkit_get_major_version()) + "." +
+                         std::to_string(webkit_get_minor_version()) + "." +
+                         std::to_string(webkit_get_micro_version());
+  EXPECT_EQ(version(), expected);
+}
+
+TEST_F(AppTest, CloseHidesToTheTrayAndEveryWayBackReveals) {
+  FakeTrayHost host;
+  start();
+  ASSERT_TRUE(host.wait_for_item_and_host_query());
+  ASSERT_TRUE(run_until([&] { return window_visible(); }));
+
+  close_window();
+  EXPECT_FALSE(window_visible());
+  EXPECT_FALSE(webview_visible());
+  EXPECT_FALSE(main_webview_visible());
+
+  GVariant* reply = host.call_item("Activate", g_variant_new("(ii)", 0, 0));
+  ASSERT_NE(reply, nullptr) << host.error;
+  g_variant_unref(reply);
+  ASSERT_TRUE(run_until([&] { return window_visible(); }));
+  EXPECT_TRUE(webview_visible());
+
+  close_window();
+  EXPECT_FALSE(window_visible());
+  auto menu = host.menu();
+  ASSERT_EQ(menu.size(), 2u);
+  ASSERT_TRUE(host.click(menu[0].id));  // "show"
+  ASSERT_TRUE(run_until([&] { return window_visible(); }));
+  EXPECT_TRUE(webview_visible());
+  EXPECT_FALSE(app_quit_requested(*app_));
+
+  ASSERT_TRUE(host.click(menu[1].id));  // "quit"
+  EXPECT_TRUE(run_until([&] { return app_quit_requested(*app_); }));
+}
+
+TEST_F(AppTest, WithoutTrayHostCloseKeepsTheWindowReachable) {
+  start();
+  run_for(std::chrono::milliseconds(200));
+  close_window();
+  run_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(window_visible());
+}
+
+TEST_F(AppTest, UnknownTrayItemsAreIgnored) {
+  start();
+  on_tray_menu_event(*app_, "restart");
+  on_tray_menu_event(*app_, "Quit");
+  EXPECT_FALSE(app_quit_requested(*app_));
+}
+
+// ---- The executable ----------------------------------------------------------------------------
+
+std::optional<unsigned long> wait_for_window(XWindows& x, bool mapped = true) {
+  std::optional<unsigned long> found;
+  run_until([&] {
+    for (unsigned long id : x.titled(kTitle)) {
+      auto state = x.state(id);
+      if (state && state->mapped == mapped) found = id;
+    }
+    return found.has_value();
+  });
+  return found;
+}
+
+TEST(Launcher, WindowAppearsCentredWithTitleSizesAndIcons) {
+  XWindows x;
+  LauncherProcess launcher;
+  auto id = wait_for_window(x);
+  ASSERT_TRUE(id.has_value());
+  // The set-up step gives the icons just after the window appears.
+  std::optional<testing::XWindowState> state;
+  run_until([&] {
+    state = x.state(*id);
+    return state && !state->icon_sizes.empty();
+  });
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->width, 1300);
+  EXPECT_EQ(state->height, 800);
+  EXPECT_EQ(state->x, (x.screen_width() - 1300) / 2);
+  EXPECT_EQ(state->y, (x.screen_height() - 800) / 2);
+  EXPECT_EQ(state->min_width, 1300);
+  EXPECT_EQ(state->min_height, 640);
+  EXPECT_EQ(state->icon_sizes, (std::vector<int>{16, 32, 64, 128, 256}));
+  EXPECT_EQ(state->wm_class, "ir.mavlet.launcher/ir.mavlet.launcher");
+  EXPECT_TRUE(launcher.running());
+}
+
+TEST(Launcher, TrayQuitEndsTheProcessWithExitCodeZero) {
+  FakeTrayHost host;
+  LauncherProcess launcher;
+  ASSERT_TRUE(host.wait_for_item());
+  auto menu = host.menu();
+  ASSERT_EQ(menu.size(), 2u) << host.error;
+  EXPECT_EQ(menu[1].label, "خروج");
+  ASSERT_TRUE(host.click(menu[1].id)) << host.error;
+  EXPECT_EQ(launcher.wait_exit(), 0);
+}
+
+TEST(Launcher, CloseHidesAndASecondStartRevealsAndExitsZero) {
+  FakeTrayHost host;
+  XWindows x;
+  LauncherProcess first;
+  auto id = wait_for_window(x);
+  ASSERT_TRUE(id.has_value());
+  ASSERT_TRUE(host.wait_for_item_and_host_query());
+
+  x.request_close(*id);
+  ASSERT_TRUE(wait_for_window(x, /*mapped=*/false).has_value()) << "closing hides the window";
+  run_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(first.running()) << "closing never ends the program";
+
+  LauncherProcess second(LauncherProcess::Options{{"--extra", "argument"}, {}, {}, false});
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_TRUE(wait_for_window(x, /*mapped=*/true).has_value())
+      << "the running instance reveals its window";
+  EXPECT_EQ(x.titled(kTitle).size(), 1u) << "the second start showed nothing of its own";
+  EXPECT_EQ(host.items().size(), 1u) << "nor a tray icon";
+  EXPECT_TRUE(first.running());
+
+  // And again after hiding a second time.
+  x.request_close(*id);
+  ASSERT_TRUE(wait_for_window(x, /*mapped=*/false).has_value());
+  LauncherProcess third;
+  EXPECT_EQ(third.wait_exit(), 0);
+  EXPECT_TRUE(wait_for_window(x, /*mapped=*/true).has_value());
+}
+
+TEST(Launcher, TrayLeftClickRevealsTheHiddenWindow) {
+  FakeTrayHost host;
+  XWindows x;
+  LauncherProcess launcher;
+  auto id = wait_for_window(x);
+  ASSERT_TRUE(id.has_value());
+  ASSERT_TRUE(host.wait_for_item_and_host_query());
+  x.request_close(*id);
+  ASSERT_TRUE(wait_for_window(x, /*mapped=*/false).has_value());
+  GVariant* reply = host.call_item("Activate", g_variant_new("(ii)", 0, 0));
+  ASSERT_NE(reply, nullptr) << host.error;
+  g_variant_unref(reply);
+  EXPECT_TRUE(wait_for_window(x, /*mapped=*/true).has_value());
+}
+
+TEST(Launcher, StaleSocketOfACrashedInstanceDoesNotBlockTheStart) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_NE(runtime, nullptr);
+  fs::path folder = fs::path(runtime) / "ir.mavlet.launcher";
+  fs::create_directories(folder);
+  fs::remove(folder / "instance.sock");
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  // A bound socket nobody listens on, as a killed instance leaves it.
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = (folder / "instance.sock").string();
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+
+  XWindows x;
+  LauncherProcess launcher;
+  EXPECT_TRUE(wait_for_window(x).has_value());
+  EXPECT_TRUE(launcher.running());
+}
+
+TEST(Launcher, WithoutDisplayStartUpFailsWithExitCode101) {
+  LauncherProcess launcher(LauncherProcess::Options{{}, {"DISPLAY", "WAYLAND_DISPLAY"}, {}, true});
+  EXPECT_EQ(launcher.wait_exit(), 101);
+  EXPECT_NE(launcher.stderr_text().find("error while running the application"), std::string::npos);
+}
+
+TEST(Launcher, TrayIconThatCannotBeCreatedFailsTheSetUpWithExitCode101) {
+  XWindows x;
+  // No session bus to put the tray icon on.
+  LauncherProcess launcher(LauncherProcess::Options{
+      {}, {}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}, true});
+  EXPECT_EQ(launcher.wait_exit(), 101);
+  EXPECT_NE(launcher.stderr_text().find("Failed to setup app: tray icon: "), std::string::npos);
+  run_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(x.titled(kTitle).empty()) << "no window stays open";
+}
+
+}  // namespace
+}  // namespace mavlet

@@ -1,0 +1,61 @@
+#pragma once
+// Start-up and assembly of the launcher: the single instance, the window "main" with the embedded
+// interface, the command bridge to the dispatcher, the tray icon, and the event loop.
+
+#include <memory>
+#include <string>
+
+#include "commands/secure_store.hpp"
+#include "lib/result.hpp"
+#include "lib/services.hpp"
+#include "platform/app_context.hpp"
+#include "platform/bridge.hpp"
+#include "platform/main_window.hpp"
+#include "platform/webview.hpp"
+#include "platform/window.hpp"
+
+namespace mavlet {
+
+// The launcher's entry: everything the executable does. Returns the process's exit code: 0 after
+// "quit" from the tray or when a running instance took this start, 101 after a start-up failure.
+int run(int argc, char** argv);
+
+// What the running application is given from outside; all of it outlives the application.
+struct AppDeps {
+  SecretStore& secrets;
+  TaskRunner& tasks;
+  AppPaths paths;
+  SystemOpener* opener = nullptr;
+};
+
+struct App;
+struct AppDeleter {
+  void operator()(App* app) const;
+};
+using AppHandle = std::unique_ptr<App, AppDeleter>;
+
+// Builds the running application on the main thread after the window system is up: the window
+// "main" with its webview loading the entry page, the bridge, and (the set-up step) the window's
+// icons and the tray icon. The error is the set-up's, for "Failed to setup app: {error}".
+Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps);
+
+// Runs the event loop until "quit"; returns the exit code "quit" asked for.
+int run_app(App& app);
+
+// What the tray menu's items do: "show" reveals the window, "quit" ends the event loop with exit
+// code 0, every other id is ignored.
+void on_tray_menu_event(App& app, const std::string& item_id);
+
+// The single-instance callback and the tray's left click both come here.
+void reveal_app_window(App& app);
+
+// The parts, for the desktop tests.
+MainWindow& app_window(App& app);
+Webview& app_webview(App& app);
+Bridge& app_bridge(App& app);
+Services& app_services(App& app);
+const WindowOps& app_window_ops(App& app);
+bool app_has_tray(const App& app);
+bool app_quit_requested(const App& app);
+
+}  // namespace mavlet

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include "support/fake_dialogs.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "commands/memory_secret_store.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/json.hpp"
+#include "lib/thread_tasks.hpp"
+#include "platform/gtk.widgets.hpp"
+#include "platform/main_thread.hpp"
+#include "support/desktop/asset_fixture.hpp"
+#include "support/desktop/main_loop.hpp"
+#include "support/desktop/page_script.hpp"
+
+namespace mavlet {
+namespace {
+
+using testing::AssetFixture;
+using testing::page_call;
+using testing::run_for;
+using testing::run_until;
+
+constexpr const char* kPolicy =
+    "default-src 'self'; img-src 'self' data: https://media.example; media-src 'self' blob: data: "
+    "https:; "
+    "style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src 'self' ipc:";
+
+std::string read_source(const std::string& relative) {
+  std::ifstream in(std::string(MAVLET_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Notes every policy violation from the very start of the page, before anything is blocked.
+constexpr const char* kWatchScript =
+    "window.violations = [];"
+    "document.addEventListener('securitypolicyviolation', (e) => "
+    "window.violations.push(e.effectiveDirective + ' ' + e.blockedURI));";
+
+constexpr const char* kEntryPage =
+    "<!doctype html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"UTF-8\">"
+    "<script src=\"/assets/watch.js\"></script><title>test</title></head><body>"
+    "<script>window.inlineRan = true;</script>"
+    "<img id=\"foreign\" src=\"https://images.example.net/x.png\">"
+    "<div id=\"root\"></div></body></html>";
+
+class WebviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialogs_.answer(std::filesystem::path("/games/بازی"));
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    adopt_main_thread();
+    assets_.add("/index.html", kEntryPage)
+        .add("/assets/watch.js", kWatchScript)
+        .add("/assets/core.js", read_source("config/fallback-ui/assets/core.js"))
+        .add("/assets/event.js", read_source("config/fallback-ui/assets/event.js"))
+        .add("/frame.html", "<!doctype html><iframe srcdoc=\"<p>inner</p>\"></iframe>");
+    context_.origin = "mavlet://app";
+    context_.csp = kPolicy;
+    context_.permissions = {"plugin:event|listen", "plugin:event|unlisten"};
+    context_.assets = assets_.table();
+    context_.assets.script_hashes = {"'sha256-AAAA'", "'sha256-BBBB'"};
+  }
+
+  void TearDown() override {
+    tasks_.wait_idle();
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+    webview_.reset();
+    run_for(std::chrono::milliseconds(10));
+  }
+
+  WebKitWebView* open(const std::string& page = "index.html", std::filesystem::path data_dir = {}) {
+    WebviewSpec spec;
+    spec.context = &context_;
+    spec.data_dir = std::move(data_dir);
+    webview_ = create_webview(spec, *bridge_);
+    WebKitWebView* view = widget_of(*webview_);
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
+                     }),
+                     &loads_);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
+    gtk_widget_show_all(window_);
+    int before = loads_;
+    webview_load_page(*webview_, page);
+    EXPECT_TRUE(run_until([&] { return loads_ > before; }));
+    return view;
+  }
+
+  AssetFixture assets_;
+  AppContext context_;
+  MemorySecretStore secrets_;
+  ThreadTaskRunner tasks_;
+  test::FakeDialogs dialogs_;
+  std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>(BridgeSetup{
+      [this](Invocation invocation) { return dispatch_command(services_, std::move(invocation)); },
+      {"plugin:event|listen", "plugin:event|unlisten"}});
+  Services services_{secrets_, *bridge_, tasks_, {}, &dialogs_, nullptr, webview_engine_version};
+  WebviewHandle webview_;
+  GtkWidget* window_ = nullptr;
+  int loads_ = 0;
+};
+
+TEST_F(WebviewTest, PageIsASecureContextOfTheAppOrigin) {
+  WebKitWebView* view = open();
+  EXPECT_EQ(page_call(view, "return location.origin"), "\"mavlet://app\"");
+  EXPECT_EQ(page_call(view, "return window.isSecureContext"), "true");
+  EXPECT_EQ(page_call(view, "return typeof crypto.randomUUID"), "\"function\"");
+}
+
+TEST_F(WebviewTest, ResponsesCarryTheContentTypeAndThePolicyWithScriptHashes) {
+  WebKitWebView* view = open();
+  std::string expected = std::string(kPolicy) + "; script-src 'self' 'sha256-AAAA' 'sha256-BBBB'";
+  EXPECT_EQ(
+      page_call(
+          view,
+          "const r = await fetch('/index.html'); return r.headers.get('content-security-policy')"),
+      to_json_text(expected));
+  EXPECT_EQ(
+      page_call(view,
+                "const r = await fetch('/assets/core.js'); return r.headers.get('content-type')"),
+      "\"text/javascript; charset=utf-8\"");
+  // Interface routes and unlisted assets come back as the entry page.
+  EXPECT_EQ(
+      page_call(view,
+                "const r = await fetch('/library'); return [r.status, (await r.text()).length]"),
+      "[200," + std::to_string(std::string(kEntryPage).size()) + "]");
+  EXPECT_EQ(
+      page_call(
+          view,
+          "const r = await fetch('/assets/index-old.js'); return (await r.text()).slice(0, 15)"),
+      "\"<!doctype html>\"");
+}
+
+TEST_F(WebviewTest, PolicyBlocksInlineScriptAndForeignImage) {
+  WebKitWebView* view = open();
+  EXPECT_EQ(page_call(view, "return window.inlineRan === undefined"), "true");
+  std::string violations = page_call(view, "return window.violations");
+  EXPECT_NE(violations.find("script-src-elem inline"), std::string::npos) << violations;
+  EXPECT_NE(violations.find("img-src https://images.example.net/x.png"), std::string::npos)
+      << violations;
+  // And the page opens no connection of its own.
+  EXPECT_EQ(page_call(view,
+                      "try { await fetch('https://api.example.net/x'); return 'fetched'; }"
+                      " catch (e) { return 'blocked'; }"),
+            "\"blocked\"");
+}
+
+TEST_F(WebviewTest, CommandRoundTripThroughTheBridge) {
+  WebKitWebView* view = open();
+  std::string diagnostics =
+      page_call(view, "return await window.__MAVLET_BRIDGE__.invoke('api_support_diagnostics')");
+  auto parsed = parse_json(diagnostics);
+  ASSERT_TRUE(parsed.ok()) << diagnostics;
+  EXPECT_EQ((*parsed)["webviewVersion"], webview_engine_version());
+  EXPECT_EQ((*parsed)["launcherVersion"], MAVLET_VERSION);
+  // A command that runs as a task answers later, from its worker, through the main thread.
+  EXPECT_EQ(page_call(view, "return await window.__MAVLET_BRIDGE__.invoke('pick_folder')"),
+            "\"/games/بازی\"");
+  // The command module of the interface does the same.
+  EXPECT_EQ(page_call(view,
+                      "const { invoke } = await import('/assets/core.js');"
+                      "return (await invoke('api_support_diagnostics')).launcherVersion"),
+            to_json_text(MAVLET_VERSION));
+}
+
+TEST_F(WebviewTest, FailuresArriveAsTheRejectedValue) {
+  WebKitWebView* view = open();
+  EXPECT_EQ(
+      page_call(
+          view,
+          "try { await window.__MAVLET_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
+          " catch (e) { return e; }"),
+      "\"Command no_such_command not found\"");
+  EXPECT_EQ(
+      page_call(
+          view,
+          "try { await window.__MAVLET_BRIDGE__.invoke('plugin:window|close'); return 'resolved'; }"
+          " catch (e) { return e; }"),
+      "\"plugin:window|close not allowed\"");
+  // An answer is data: a text that looks like script stays a text.
+  EXPECT_EQ(
+      page_call(view,
+                "try { await window.__MAVLET_BRIDGE__.invoke('</script><script>alert(1)//'); }"
+                " catch (e) { return e; }"),
+      "\"Command </script><script>alert(1)// not found\"");
+}
+
+TEST_F(WebviewTest, EventRoundTripThroughTheEventModule) {
+  WebKitWebView* view = open();
+  EXPECT_EQ(
+      page_call(view,
+                "const { listen } = await import('/assets/event.js');"
+                "window.got = [];"
+                "window.unlisten = await listen('download://progress', (e) => window.got.push(e));"
+                "return typeof window.unlisten"),
+      "\"function\"");
+  EXPECT_EQ(bridge_->listener_count(), 1u);
+  std::thread worker(
+      [this] { bridge_->emit("download://progress", R"({"productId":"p1","state":"running"})"); });
+  worker.join();
+  ASSERT_TRUE(run_until([&] { return page_call(view, "return window.got.length") == "1"; }));
+  std::string event = page_call(view, "return window.got[0]");
+  auto parsed = parse_json(event);
+  ASSERT_TRUE(parsed.ok()) << event;
+  EXPECT_EQ((*parsed)["event"], "download://progress");
+  EXPECT_EQ((*parsed)["payload"]["productId"], "p1");
+  EXPECT_TRUE((*parsed)["id"].is_number());
+
+  EXPECT_EQ(page_call(view, "await window.unlisten(); return 'ok'"), "\"ok\"");
+  EXPECT_EQ(bridge_->listener_count(), 0u);
+  bridge_->emit("download://progress", "{}");
+  run_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(page_call(view, "return window.got.length"), "1");
+}
+
+TEST_F(WebviewTest, ReloadForgetsTheOldPagesListeners) {
+  WebKitWebView* view = open();
+  page_call(
+      view,
+      "const { listen } = await import('/assets/event.js'); await listen('x', () => {}); return 1");
+  EXPECT_EQ(bridge_->listener_count(), 1u);
+  int before = loads_;
+  webkit_web_view_reload(view);
+  ASSERT_TRUE(run_until([&] { return loads_ > before; }));
+  EXPECT_EQ(bridge_->listener_count(), 0u);
+}
+
+TEST_F(WebviewTest, ForeignNavigationIsRefused) {
+  WebKitWebView* view = open();
+  page_call(view, "window.marker = 42; return 1");
+  // WebKit itself stops a secure page from opening file:, data: and plain http: addresses; the
+  // others reach our policy.
+  struct Target {
+    const char* uri;
+    bool reaches_policy;
+  };
+  for (Target target :
+       {Target{"https://example.com/", true}, Target{"mavlet://elsewhere/index.html", true},
+        Target{"http://127.0.0.1:9/", false}, Target{"file:///etc/hostname", false},
+        Target{"data:text/html,<p>x</p>", false}}) {
+    std::size_t refused = webview_refusals(*webview_);
+    page_call(view, std::string("location.href = ") + to_json_text(target.uri) + "; return 1");
+    bool counted = run_until([&] { return webview_refusals(*webview_) > refused; },
+                             std::chrono::milliseconds(target.reaches_policy ? 3000 : 300));
+    if (target.reaches_policy) {
+      EXPECT_TRUE(counted) << target.uri;
+    }
+    run_for(std::chrono::milliseconds(100));
+    const char* target_uri = target.uri;
+    EXPECT_STREQ(webkit_web_view_get_uri(view), "mavlet://app/index.html") << target_uri;
+    EXPECT_EQ(page_call(view, "return window.marker"), "42") << target_uri;
+  }
+  // Navigating within the app is fine.
+  int before = loads_;
+  page_call(view, "location.href = '/frame.html'; return 1");
+  ASSERT_TRUE(run_until([&] { return loads_ > before; }));
+  EXPECT_STREQ(webkit_web_view_get_uri(view), "mavlet://app/frame.html");
+}
+
+TEST_F(WebviewTest, NewWindowsAreRefused) {
+  WebKitWebView* view = open();
+  std::size_t refused = webview_refusals(*webview_);
+  EXPECT_EQ(page_call(view, "return window.open('https://example.com/') === null"), "true");
+  EXPECT_EQ(page_call(view, "return window.open('/index.html') === null"), "true");
+  EXPECT_GE(webview_refusals(*webview_), refused + 2);
+}
+
+TEST_F(WebviewTest, BridgeIsOnlyInTheMainFrameAndHiddenFromThePageWorld) {
+  WebKitWebView* view = open("frame.html");
+  EXPECT_EQ(page_call(view, "return typeof window.__MAVLET_BRIDGE__"), "\"object\"");
+  EXPECT_EQ(
+      page_call(view,
+                "await new Promise((r) => setTimeout(r, 50));"
+                "return typeof document.querySelector('iframe').contentWindow.__MAVLET_BRIDGE__"),
+      "\"undefined\"");
+  // The message handler lives in the bridge's own world; page scripts cannot post to it.
+  EXPECT_EQ(page_call(view,
+                      "return typeof (window.webkit && window.webkit.messageHandlers &&"
+                      " window.webkit.messageHandlers.mavlet)"),
+            "\"undefined\"");
+  // Nor can they replace the bridge object.
+  EXPECT_EQ(
+      page_call(view, "window.__MAVLET_BRIDGE__ = null; return typeof window.__MAVLET_BRIDGE__"),
+      "\"object\"");
+}
+
+TEST_F(WebviewTest, LocalStorageSurvivesANewView) {
+  char pattern[] = "/tmp/mavlet-webview-XXXXXX";
+  std::filesystem::path data = mkdtemp(pattern);
+  WebKitWebView* view = open("index.html", data / "webview");
+  EXPECT_EQ(page_call(view, "localStorage.setItem('mavlet-cart', '[\"p1\"]'); return 1"), "1");
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  webview_.reset();
+  run_for(std::chrono::milliseconds(300));
+  view = open("index.html", data / "webview");
+  EXPECT_TRUE(run_until(
+      [&] {
+        return page_call(view, "return localStorage.getItem('mavlet-cart')") == "\"[\\\"p1\\\"]\"";
+      },
+      std::chrono::seconds(5)));
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace mavlet
