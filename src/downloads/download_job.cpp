@@ -217,8 +217,6 @@ class Transfer {
   Transfer& operator=(const Transfer&) = delete;
   ~Transfer() { static_cast<void>(close_file()); }
 
-  // The pack host's reply status, 0 before its headers arrived.
-  int status() const { return status_; }
   // Bytes of the pack in the partial file now.
   std::uint64_t offset() const { return offset_; }
   // What the sink stopped for: a pause or cancel seen with a chunk, or a failure.
@@ -341,9 +339,12 @@ Outcome<Interrupt> transfer_pack(const Run& run, const Ticket& ticket,
       if (auto closed = transfer.close_file(); !closed) return fail(std::move(closed).error());
       const Interrupt interrupt =
           transfer.interrupt() != Interrupt::None ? transfer.interrupt() : run.asked();
+      // Only a pause or cancel stops a transfer without a failure; anything else must never
+      // pass for a finished pack.
+      if (interrupt == Interrupt::None) return fail(AppError::network("transfer stopped"));
       return run.end(interrupt, run.done_bytes + transfer.offset());
     }
-    const int status = transfer.status();
+    const int status = reply->status;
     if (!is_success(status)) {
       // A host that finds nothing to send after our partial file (it holds more than the host
       // has, or the pack changed) would answer every later resume the same way: start over.
