@@ -12,6 +12,7 @@
 #include "commands/http_text.hpp"
 #include "detect/detect.hpp"
 #include "detect/file_digest.hpp"
+#include "downloads/download_files.hpp"
 #include "installer/blocking_job.hpp"
 #include "installer/folder_io.hpp"
 #include "installer/install_ini.hpp"
@@ -77,7 +78,7 @@ Outcome<Done> make_folders(const fs::path& path) {
 Outcome<std::optional<std::string>> downloaded_component(const fs::path& download,
                                                          const fs::path& game_dir) {
   using Component = std::optional<std::string>;
-  auto text = read_small_file(download / "release.json", kDescriptionCap);
+  auto text = read_small_file(download / kReleaseSidecarName, kDescriptionCap);
   if (!text) return Component();
   auto release = decode_json_text<ReleaseSidecar>(*text);
   if (!release) return Component();
@@ -93,12 +94,6 @@ Outcome<std::optional<std::string>> downloaded_component(const fs::path& downloa
   return release->component;
 }
 
-// The download job's names: "pack.mpk" for the base pack, "pack.{component}.mpk" for a component.
-std::string pack_file_name(const std::optional<std::string>& component) {
-  if (!component || component->empty()) return "pack.mpk";
-  return "pack." + *component + ".mpk";
-}
-
 // "pack.mpk", then the component's pack. A release of component packs only leaves no trace of a
 // base pack in the download folder (the download job fetches the base first, and never when the
 // release has none), and is installed from its component pack alone.
@@ -107,15 +102,15 @@ std::vector<std::string> pack_names(const fs::path& download,
   const std::string base = pack_file_name(std::nullopt);
   if (!component || component->empty()) return {base};
   const bool base_downloaded = exists_at_all(download / base) ||
-                               exists_at_all(download / (base + ".part")) ||
-                               exists_at_all(download / (base + ".json"));
+                               exists_at_all(download / (base + std::string(kPartSuffix))) ||
+                               exists_at_all(download / (base + std::string(kSidecarSuffix)));
   if (!base_downloaded) return {pack_file_name(component)};
   return {base, pack_file_name(component)};
 }
 
 Outcome<PackArchive> open_verified_pack(const fs::path& pack) {
   if (!is_plain_file(pack)) return fail(AppError::install(std::string(kPackMissing)));
-  auto description = read_small_file(pack.string() + ".json", kDescriptionCap);
+  auto description = read_small_file(pack.string() + std::string(kSidecarSuffix), kDescriptionCap);
   auto sidecar = description ? decode_json_text<Sidecar>(*description)
                              : Result<Sidecar, JsonError>(fail(JsonError{}));
   if (!sidecar) return fail(AppError::integrity("pack sidecar is missing or corrupt"));
@@ -327,7 +322,12 @@ AppError InstallRun::undo(AppError error) {
 }  // namespace
 
 void emit_install_progress(EventSink& events, const InstallProgress& progress) {
-  events.emit(kInstallEvent, write_record_json(progress));
+  // An event that cannot be delivered must not end the job: the next one carries the full counts,
+  // and the command's answer the outcome.
+  try {
+    events.emit(kInstallEvent, write_record_json(progress));
+  } catch (...) {
+  }
 }
 
 Outcome<Done> install_pack(Services& services, const InstallRequest& request,

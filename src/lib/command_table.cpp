@@ -6,6 +6,7 @@
 #include "commands/shell_commands.hpp"
 #include "commands/store.hpp"
 #include "detect/detect.hpp"
+#include "downloads/downloads.hpp"
 #include "installer/install_job.hpp"
 #include "installer/revert.hpp"
 #include "lib/command.hpp"
@@ -42,6 +43,10 @@ constexpr auto kTable = std::to_array<CommandEntry>({
     {"api_get_about_page", &api_get_about_page, RunsAs::Task},
     {"api_get_install_guides", &api_get_install_guides, RunsAs::Task},
     {"api_get_announcements", &api_get_announcements, RunsAs::Task},
+    {"download_start", &download_start, RunsAs::Task},
+    {"download_resume", &download_resume, RunsAs::Task},
+    {"download_pause", &download_pause, RunsAs::Task},
+    {"download_cancel", &download_cancel, RunsAs::Task},
     {"api_support_topics", &api_support_topics, RunsAs::Task},
     {"api_support_unread", &api_support_unread, RunsAs::Task},
     {"api_get_tickets", &api_get_tickets, RunsAs::Task},

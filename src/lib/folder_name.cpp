@@ -3,6 +3,8 @@
 namespace mavlet {
 
 bool is_file_name_part(std::string_view part) {
+  // "\" and ":" are separators on Windows, where the same downloads folder layout is used; a NUL
+  // byte would end the name early at the system call, so "p\0x" would reach the folder of "p".
   return part.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The one rule for ids that become names on disk. A product id or a release version names exactly
 // one folder level under the application's folder, and a component becomes part of one file name
-// ("pack.{component}.mpk"). A value that could name another level, or none, must never reach a
-// path: "backups/../.." joined and removed would take the whole application folder, and a NUL byte
-// would cut the name short where the system reads it.
+// ("pack.{component}.mpk"); a value that could name another level, or none, must never reach a
+// path, least of all a recursive removal.
 
 #include <string_view>
 

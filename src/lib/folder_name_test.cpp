@@ -3,23 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace mavlet {
 namespace {
 
-TEST(FolderNameTest, Cases) {
-  for (const std::string name : {"demo-game", "1.0.0", "...", ".hidden", "a b", "بازی"}) {
-    EXPECT_TRUE(is_folder_name(name)) << name;
+struct NameCase {
+  std::string text;
+  bool folder;
+  bool file_part;
+};
+
+TEST(FolderNameTest, Rules) {
+  const std::vector<NameCase> cases = {
+      {"demo-game", true, true},
+      {"1.0.0", true, true},
+      {"بازی", true, true},
+      {"...", true, true},
+      {".hidden", true, true},
+      {"", false, true},
+      {".", false, true},
+      {"..", false, true},
+      {"a/b", false, false},
+      {"/", false, false},
+      {"a\\b", false, false},
+      {"C:", false, false},
+      {std::string("p\0x", 3), false, false},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(is_folder_name(c.text), c.folder) << c.text;
+    EXPECT_EQ(is_file_name_part(c.text), c.file_part) << c.text;
   }
-  for (const std::string& name :
-       {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("a\\b"),
-        std::string("c:"), std::string("a\0b", 3)}) {
-    EXPECT_FALSE(is_folder_name(name)) << name;
-  }
-  EXPECT_TRUE(is_file_name_part(""));
-  EXPECT_TRUE(is_file_name_part(".."));
-  EXPECT_FALSE(is_file_name_part("x/y"));
-  EXPECT_FALSE(is_file_name_part(std::string("\0", 1)));
 }
 
 }  // namespace

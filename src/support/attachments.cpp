@@ -11,9 +11,9 @@
 #include "commands/client.hpp"
 #include "commands/secure_store.hpp"
 #include "commands/service_call.hpp"
+#include "lib/atomic_file.hpp"
 #include "support/file_names.hpp"
 #include "support/multipart.hpp"
-#include "support/replace_file.hpp"
 
 namespace mavlet {
 namespace {

@@ -2,15 +2,8 @@
 # The end of the main road against the local service: a folder holding the Steam edition of the
 # demo game is detected, its packs downloaded, installed with backups, listed, reverted and listed
 # again, and afterwards the folder is the original byte for byte (folders the install made stay).
-# It rides on the download road's helpers and the local service's releases; until those are in
-# the tree it is skipped (exit 77).
 set -euo pipefail
-here=$(dirname "$0")
-if [[ ! -f $here/download_lib.sh ]]; then
-  echo "SKIP: needs the download road (tests/e2e/download_lib.sh)"
-  exit 77
-fi
-source "$here/download_lib.sh" "$1"
+source "$(dirname "$0")/download_lib.sh" "$1"
 
 game="$work/game"
 "$build/mavlet-sandbox" --write-game "$game" >/dev/null || fail "the local service wrote no game"

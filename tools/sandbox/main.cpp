@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "options.hpp"
+#include "pack_host.hpp"
 #include "reply.hpp"
 #include "service.hpp"
 #include "transport.hpp"
@@ -34,6 +35,15 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   auto sandbox = make_sandbox(line->options);
+  if (!line->write_game.empty()) {
+    auto written = write_game_folder(*sandbox->downloads.catalog, line->write_game);
+    if (!written) {
+      std::fprintf(stderr, "mavlet-sandbox: %s\n", written.error().c_str());
+      return 1;
+    }
+    std::printf("wrote the Steam 1.4.2 folder of demo-game to %s\n", line->write_game.c_str());
+    return 0;
+  }
   Endpoint endpoint{[&sandbox](const Request& request) { return handle(*sandbox, request); },
                     transport_refusal};
   auto server = LoopbackServer::start(line->options.port, std::move(endpoint));
@@ -43,6 +53,22 @@ int main(int argc, char** argv) {
   }
   std::string url = "http://127.0.0.1:" + std::to_string((*server)->port());
   set_base_url(*sandbox, url);
+  Sandbox& service = *sandbox;
+  auto packs = PackHost::start(
+      [&service](const Request& request) {
+        long long now;
+        {
+          std::lock_guard lock(service.mutex);
+          now = now_seconds(service.state);
+        }
+        return resolve_pack(*service.downloads.catalog, request, now);
+      },
+      service.downloads.host);
+  if (!packs) {
+    std::fprintf(stderr, "mavlet-sandbox: %s\n", packs.error().c_str());
+    return 1;
+  }
+  set_pack_host_url(*sandbox, "http://127.0.0.1:" + std::to_string((*packs)->port()));
   // Scripts read the port from this first line, so it goes out whole and at once.
   std::printf("listening on %s\n", url.c_str());
   std::fflush(stdout);
@@ -50,5 +76,6 @@ int main(int argc, char** argv) {
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   (*server)->stop();
+  (*packs)->stop();
   return 0;
 }

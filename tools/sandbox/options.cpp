@@ -6,10 +6,13 @@
 namespace mavlet::sandbox {
 
 const char* const kUsage =
-    "usage: mavlet-sandbox [--port N] [--seed N] [--token-ttl SECONDS]\n"
+    "usage: mavlet-sandbox [--port N] [--seed N] [--token-ttl SECONDS] [--bench-pack-mib N]\n"
+    "       mavlet-sandbox --write-game DIR\n"
     "  --port N             listen on 127.0.0.1:N (0, the default, picks a free port)\n"
     "  --seed N             seed of the demo data (default 1)\n"
     "  --token-ttl SECONDS  lifetime of access tokens (default 900)\n"
+    "  --bench-pack-mib N   also publish demo-game's release \"bench\", one pack of N MiB\n"
+    "  --write-game DIR     write demo-game's Steam 1.4.2 game folder into DIR and exit\n"
     "The first line on standard output is \"listening on http://127.0.0.1:PORT\".\n";
 
 namespace {
@@ -44,10 +47,22 @@ Result<CommandLine, std::string> parse_command_line(const std::vector<std::strin
       const char* name;
       unsigned long long min, max;
     };
-    static constexpr Numeric numerics[] = {
-        {"--port", 0, 65535}, {"--seed", 0, 4294967295ULL}, {"--token-ttl", 1, 30ULL * 86400}};
+    static constexpr Numeric numerics[] = {{"--port", 0, 65535},
+                                           {"--seed", 0, 4294967295ULL},
+                                           {"--token-ttl", 1, 30ULL * 86400},
+                                           // Archives beyond 4 GiB would need zip64.
+                                           {"--bench-pack-mib", 0, 4000}};
     auto known = std::find_if(std::begin(numerics), std::end(numerics),
                               [&](const Numeric& n) { return name == n.name; });
+    if (name == "--write-game") {
+      if (!value) {
+        if (i + 1 >= args.size()) return fail(name + " needs a value");
+        value = args[++i];
+      }
+      if (value->empty()) return fail(name + " needs a folder");
+      line.write_game = *value;
+      continue;
+    }
     if (known == std::end(numerics)) return fail("unknown option " + args[i]);
     if (!value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
@@ -61,6 +76,7 @@ Result<CommandLine, std::string> parse_command_line(const std::vector<std::strin
     if (name == "--port") line.options.port = static_cast<uint16_t>(*parsed);
     if (name == "--seed") line.options.seed = static_cast<uint32_t>(*parsed);
     if (name == "--token-ttl") line.options.token_ttl = static_cast<long long>(*parsed);
+    if (name == "--bench-pack-mib") line.options.bench_pack_mib = static_cast<unsigned>(*parsed);
   }
   return line;
 }

@@ -12,9 +12,12 @@ namespace mavlet::sandbox {
 struct CommandLine {
   Options options;
   bool help = false;
+  // --write-game DIR: write the demo game folder there and exit instead of serving.
+  std::string write_game;
 };
 
-// "--port N", "--seed N", "--token-ttl SECONDS" (also as "--port=N"), "--help". An unknown
+// "--port N", "--seed N", "--token-ttl SECONDS", "--bench-pack-mib N", "--write-game DIR" (also
+// as "--port=N"), "--help". An unknown
 // option or a value that is not a number in range is an error naming it.
 Result<CommandLine, std::string> parse_command_line(const std::vector<std::string>& args);
 

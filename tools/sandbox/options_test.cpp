@@ -19,6 +19,13 @@ TEST(CommandLine, ReadsTheOptions) {
   EXPECT_EQ(defaults->options.seed, 1u);
   EXPECT_EQ(defaults->options.token_ttl, 900);
   EXPECT_TRUE(parse_command_line({"--help"})->help);
+  EXPECT_EQ(defaults->options.bench_pack_mib, 0u);
+  EXPECT_EQ(defaults->write_game, "");
+
+  auto downloads = parse_command_line({"--bench-pack-mib", "1024", "--write-game=/tmp/g"});
+  ASSERT_TRUE(downloads) << downloads.error();
+  EXPECT_EQ(downloads->options.bench_pack_mib, 1024u);
+  EXPECT_EQ(downloads->write_game, "/tmp/g");
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -33,6 +40,10 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"--token-ttl", "0"}, "--token-ttl takes a number from 1 to 2592000, not \"0\""},
       {{"--seed", "x"}, "--seed takes a number from 0 to 4294967295, not \"x\""},
       {{"--verbose"}, "unknown option --verbose"},
+      {{"--bench-pack-mib", "4001"},
+       "--bench-pack-mib takes a number from 0 to 4000, not \"4001\""},
+      {{"--write-game"}, "--write-game needs a value"},
+      {{"--write-game="}, "--write-game needs a folder"},
       {{"8080"}, "unknown option 8080"},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "service.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "auth.hpp"
@@ -40,12 +42,25 @@ std::unique_ptr<Sandbox> make_sandbox(const Options& options) {
   add_store_routes(router, state);
   add_media_routes(router, state.catalog);
   add_control_routes(router, state, sandbox->refresh_gate);
+  auto releases = make_release_catalog(options.bench_pack_mib);
+  if (!releases) {
+    // The demo archives are built from data compiled in; failing here is a fault of this tool.
+    std::fprintf(stderr, "mavlet-sandbox: %s\n", releases.error().c_str());
+    std::abort();
+  }
+  sandbox->downloads.catalog = std::move(*releases);
+  add_release_routes(router, state, sandbox->downloads);
   return sandbox;
 }
 
 void set_base_url(Sandbox& sandbox, std::string base_url) {
   std::lock_guard lock(sandbox.mutex);
   sandbox.state.base_url = std::move(base_url);
+}
+
+void set_pack_host_url(Sandbox& sandbox, std::string url) {
+  std::lock_guard lock(sandbox.mutex);
+  sandbox.downloads.pack_host_url = std::move(url);
 }
 
 Response handle(Sandbox& sandbox, const Request& request) {

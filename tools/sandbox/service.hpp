@@ -8,6 +8,7 @@
 
 #include "control.hpp"
 #include "http.hpp"
+#include "releases.hpp"
 #include "router.hpp"
 #include "state.hpp"
 
@@ -17,7 +18,8 @@ struct Sandbox {
   State state;
   Router router;
   RefreshGate refresh_gate;
-  std::mutex mutex;  // guards `state` for the whole of each request
+  DownloadService downloads;  // releases, tickets and the pack host's controls
+  std::mutex mutex;           // guards `state` for the whole of each request
 };
 
 // Sandbox holds references into itself (the routes capture its state), so it never moves.
@@ -25,6 +27,9 @@ std::unique_ptr<Sandbox> make_sandbox(const Options& options);
 
 // The address clients reach the service at, once the transport knows its port.
 void set_base_url(Sandbox& sandbox, std::string base_url);
+
+// The pack host's address, once it listens; the tickets point there.
+void set_pack_host_url(Sandbox& sandbox, std::string url);
 
 Response handle(Sandbox& sandbox, const Request& request);
 

@@ -19,6 +19,8 @@ struct Options {
   uint32_t seed = 1;
   // Short on purpose in tests (`--token-ttl 2`), so that the launcher's refresh road really runs.
   long long token_ttl = 900;
+  // Size of the benchmark's release "bench" of demo-game; 0: no such release.
+  unsigned bench_pack_mib = 0;
 };
 
 struct Account {

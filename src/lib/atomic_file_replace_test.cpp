@@ -1,4 +1,4 @@
-#include "support/replace_file.hpp"
+#include "lib/atomic_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

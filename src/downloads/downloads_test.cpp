@@ -1,0 +1,166 @@
+#include "downloads/downloads.hpp"
+
+#include <gtest/gtest.h>
+
+#include "commands/secure_store.hpp"
+#include "support/command_harness.hpp"
+#include "support/download_world.hpp"
+#include "support/exchange_case.hpp"
+
+namespace mavlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBase = test::pack_bytes(3000, 1);
+
+// The commands as the interface calls them, against the fake service, with a data folder of
+// their own. The process-wide download state is shared by every test of this process, so each
+// test uses product ids of its own.
+struct CommandWorld {
+  CommandWorld() : service("p", "1.0.0", {{"", kBase}}) {
+    env.set("MAVLET_CORE_URL", service.origin());
+    harness.store.put_raw(kAccessTokenKey, "a1");
+    harness.services.paths = {data.path(), {}};
+  }
+  test::DownloadService service;
+  test::ScopedEnv env;
+  test::TempDir data;
+  test::CommandHarness harness;
+
+  fs::path product_dir(const std::string& id) const { return data.path() / "downloads" / id; }
+};
+
+TEST(DownloadsTest, ArgumentsAreRead) {
+  CommandWorld world;
+  EXPECT_EQ(
+      world.harness.call("download_pause", "{}"),
+      R"(err "invalid args `productId` for command `download_pause`: command download_pause missing required key productId")");
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"a1","version":5})").substr(0, 42),
+            R"(err "invalid args `version` for command `d)");
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":null})").substr(0, 18),
+            "err \"invalid args ");
+}
+
+TEST(DownloadsTest, SecondStartWhileRunningIsRefused) {
+  CommandWorld world;
+  const std::size_t gate = world.service.server.add_gate();
+  world.service.manifest_data = std::nullopt;
+  world.service.server.set_handler([&](const test::RecordedRequest&) {
+    test::ScriptedReply reply = test::json_reply(404, R"({"error":{"code":"NO","message":"نه"}})");
+    reply.gate = gate;
+    return reply;
+  });
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"twice","version":"2.0"})"),
+            "ok null");
+  EXPECT_EQ(world.harness.call("download_resume", R"({"productId":"twice"})"),
+            R"(err "download error: download already running")");
+  EXPECT_TRUE(world.service.server.wait_for_requests(1));
+  world.service.server.open_gate(gate);
+  world.harness.tasks.wait_idle();
+  // One job ran; its failure came as one "error" event with the version it was started with.
+  EXPECT_EQ(world.service.server.request_count(), 1u);
+  EXPECT_EQ(
+      world.harness.events.seen(),
+      std::vector<std::string>{
+          R"(download://progress {"downloadId":"twice","productId":"twice","version":"2.0","state":"error","downloadedBytes":0,"totalBytes":0,"error":"نه"})"});
+  // After a failed job the product is idle again.
+  EXPECT_FALSE(downloads().find("twice")->running.load());
+}
+
+TEST(DownloadsTest, FailedJobWithoutVersionReportsAnEmptyVersion) {
+  CommandWorld world;
+  world.harness.store.remove(kAccessTokenKey).value();
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"nologin","component":null})"),
+            "ok null");
+  world.harness.tasks.wait_idle();
+  EXPECT_EQ(
+      world.harness.events.seen(),
+      std::vector<std::string>{
+          R"(download://progress {"downloadId":"nologin","productId":"nologin","version":"","state":"error","downloadedBytes":0,"totalBytes":0,"error":"not authenticated"})"});
+  // The next start is accepted.
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"nologin"})"), "ok null");
+  world.harness.tasks.wait_idle();
+}
+
+TEST(DownloadsTest, PauseOfAProductNeverStartedDoesNothing) {
+  CommandWorld world;
+  EXPECT_EQ(world.harness.call("download_pause", R"({"productId":"never"})"), "ok null");
+  EXPECT_EQ(downloads().find("never"), nullptr);
+  EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
+}
+
+TEST(DownloadsTest, StartClearsAnEarlierPause) {
+  CommandWorld world;
+  world.harness.store.remove(kAccessTokenKey).value();
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"again"})"), "ok null");
+  world.harness.tasks.wait_idle();
+  EXPECT_EQ(world.harness.call("download_pause", R"({"productId":"again"})"), "ok null");
+  EXPECT_TRUE(downloads().find("again")->paused.load());
+  EXPECT_EQ(world.harness.call("download_resume", R"({"productId":"again"})"), "ok null");
+  EXPECT_FALSE(downloads().find("again")->paused.load());
+  world.harness.tasks.wait_idle();
+}
+
+TEST(DownloadsTest, CancelOfAnIdleProductRemovesItsDownloads) {
+  CommandWorld world;
+  fs::create_directories(world.product_dir("idle") / "1.0.0");
+  fs::create_directories(world.product_dir("idle") / "0.9");
+  test::write_file(world.product_dir("idle") / "1.0.0" / "pack.mpk.part", "abc");
+  fs::create_directories(world.product_dir("other"));
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"idle"})"), "ok null");
+  EXPECT_FALSE(fs::exists(world.product_dir("idle")));
+  EXPECT_TRUE(fs::exists(world.product_dir("other")));
+  // Nothing to remove is no failure either.
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"idle"})"), "ok null");
+  const std::string cancelled =
+      R"(download://progress {"downloadId":"idle","productId":"idle","version":"","state":"cancelled","downloadedBytes":0,"totalBytes":0,"error":null})";
+  EXPECT_EQ(world.harness.events.seen(), (std::vector<std::string>{cancelled, cancelled}));
+  EXPECT_EQ(world.service.server.request_count(), 0u);
+}
+
+TEST(DownloadsTest, CancelRefusesIdsThatCannotNameAFolder) {
+  CommandWorld world;
+  fs::create_directories(world.product_dir("kept"));
+  for (const std::string id : {"..", ".", "", "a/..", "..\\x", "c:"}) {
+    SCOPED_TRACE(id);
+    const std::string args = nlohmann::json({{"productId", id}}).dump();
+    EXPECT_EQ(
+        world.harness.call("download_cancel", args),
+        "err " + nlohmann::json("download error: product id cannot name a folder: " + id).dump());
+  }
+  EXPECT_TRUE(fs::exists(world.product_dir("kept")));
+  EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
+}
+
+TEST(DownloadsTest, CancelWithoutDataFolder) {
+  CommandWorld world;
+  world.harness.services.paths = {{}, "neither XDG_DATA_HOME nor HOME is an absolute path"};
+  EXPECT_EQ(
+      world.harness.call("download_cancel", R"({"productId":"nodata"})"),
+      R"(err "download error: no app data dir: neither XDG_DATA_HOME nor HOME is an absolute path")");
+  EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
+}
+
+TEST(DownloadsTest, CancelOfARunningJobIsLeftToTheJob) {
+  CommandWorld world;
+  const std::size_t gate = world.service.server.add_gate();
+  world.service.server.set_handler([&](const test::RecordedRequest&) {
+    test::ScriptedReply reply = test::json_reply(500, "{}");
+    reply.gate = gate;
+    return reply;
+  });
+  fs::create_directories(world.product_dir("busy"));
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"busy"})"), "ok null");
+  EXPECT_TRUE(world.service.server.wait_for_requests(1));
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"busy"})"), "ok null");
+  EXPECT_TRUE(downloads().find("busy")->cancelled.load());
+  // Nothing removed, nothing said: the job does both when it next looks at its flags.
+  EXPECT_TRUE(fs::exists(world.product_dir("busy")));
+  EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
+  world.service.server.open_gate(gate);
+  world.harness.tasks.wait_idle();
+}
+
+}  // namespace
+}  // namespace mavlet
