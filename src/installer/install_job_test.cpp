@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "installer/product_lock.hpp"
@@ -538,6 +539,22 @@ TEST(InstallJobTest, AJobOfTheSameProductFailsFast) {
   EXPECT_EQ(test::picture_of(f.game, false), kOriginal);
   held = fail(0);  // released
   EXPECT_EQ(f.install(), "ok null");
+}
+
+class FailingEvents final : public EventSink {
+ public:
+  void emit(std::string_view, std::string) override { throw std::runtime_error("window gone"); }
+};
+
+TEST(InstallJobTest, AnEventThatCannotBeDeliveredDoesNotStopTheJob) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+  FailingEvents events;
+  Services services{f.harness.store, events, f.harness.tasks, f.harness.services.paths, nullptr,
+                    nullptr,         {}};
+  ASSERT_TRUE(install_pack(services, {"demo", "1.0", f.game.string()}).ok());
+  EXPECT_EQ(test::picture_of(f.game, false), kTwoFilesInstalled);
 }
 
 TEST(InstallJobTest, ProgressPayloadShape) {
