@@ -9,15 +9,20 @@
 # for (a) a pack replacing many small files and (b) a pack replacing two large files. Targets:
 # install at most 1.2 times its sum, revert at most 1.1 times. Exits 1 when a target is missed.
 #
-#   bench/install_bench.sh                 10,000 small files, two 1 GiB files
-#   SMALL_FILES=2000 BIG_MIB=64 bench/install_bench.sh     a quick run
-#   BENCH_DIR=/some/disk bench/install_bench.sh             where the copies go (not tmpfs)
+# Usage: bench/install_bench.sh [BUILD_DIR]        10,000 small files, two 1 GiB files
+#   SMALL_FILES=2000 BIG_MIB=64 bench/install_bench.sh    a quick run
+#   BENCH_DIR=/some/disk bench/install_bench.sh            where the copies go (not tmpfs)
+#   BENCH_RUNS=5 bench/install_bench.sh                    rounds; each side's best counts (3)
+#
+# The backups are second names (hard links) of the originals where the game folder and the
+# application folder share a file system, as here; elsewhere they are copies.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-invoke="$PWD/build/mavlet-invoke"
+build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
+invoke="$build/mavlet-invoke"
 [[ -x $invoke ]] || { echo "build first: make build" >&2; exit 2; }
 small_files=${SMALL_FILES:-10000}
 big_mib=${BIG_MIB:-1024}
+runs=${BENCH_RUNS:-3}
 work=$(mktemp -d "${BENCH_DIR:-/var/tmp}/mavlet-install-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 missed=0
@@ -25,6 +30,7 @@ missed=0
 now() { date +%s.%N; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 within() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "inf" || b < a) ? b : a }'; }
 
 # Times "$@" (its output dropped) after everything earlier is on disk, so that no run pays for
 # another's writes.
@@ -54,36 +60,43 @@ run_invoke() {  # data commands
 }
 
 # One case: $1 its name, the game in $work/source (Data/... replaced, game.bin kept), the pack's
-# files in $work/packed with their install.ini.
+# files in $work/packed with their install.ini. Each side's best of $runs rounds counts.
 measure() {
   local name=$1 data="$work/data" pack
   pack="$data/downloads/bench/1.0/pack.mpk"
   mkdir -p "$(dirname "$pack")"
   (cd "$work/packed" && zip -q -r -1 "$pack" .)
   printf '{\n  "sha256": "%s"\n}' "$(sha256sum "$pack" | cut -d' ' -f1)" >"$pack.json"
-  cp -r "$work/source" "$work/ours"
-  cp -r "$work/source" "$work/theirs"
-  mkdir -p "$work/their-backups"
-  cat "$pack" >/dev/null  # both sides read it warm
-
-  local base ours
-  base=$(timed baseline_install "$pack" "$work/theirs" "$work/their-backups")
-  ours=$(timed run_invoke "$data" \
-    "install_start {\"productId\":\"bench\",\"version\":\"1.0\",\"gameDir\":\"$work/ours\"}")
-  local r
-  r=$(ratio "$ours" "$base")
-  printf '%-28s install  %8.3f s   tools %8.3f s   ratio %s (target 1.20)\n' "$name" "$ours" "$base" "$r"
-  within "$r" 1.20 || missed=1
-
-  base=$(timed baseline_revert "$work/their-backups" "$work/theirs")
-  ours=$(timed run_invoke "$data" 'install_revert {"productId":"bench"}')
-  r=$(ratio "$ours" "$base")
-  printf '%-28s revert   %8.3f s   tools %8.3f s   ratio %s (target 1.10)\n' "$name" "$ours" "$base" "$r"
-  within "$r" 1.10 || missed=1
-  cmp -s <(cd "$work/ours" && find . -type f -exec sha256sum {} + | sort) \
-         <(cd "$work/source" && find . -type f -exec sha256sum {} + | sort) ||
-    { echo "$name: the reverted game differs from the original" >&2; exit 1; }
+  local install="install_start {\"productId\":\"bench\",\"version\":\"1.0\",\"gameDir\":\"$work/ours\"}"
+  local best_ours=inf best_base=inf best_ours_r=inf best_base_r=inf t
+  for ((round = 0; round < runs; round++)); do
+    rm -rf "$work/ours" "$work/theirs" "$work/their-backups"
+    cp -r "$work/source" "$work/ours"
+    cp -r "$work/source" "$work/theirs"
+    mkdir -p "$work/their-backups"
+    cat "$pack" >/dev/null  # both sides read it warm
+    t=$(timed baseline_install "$pack" "$work/theirs" "$work/their-backups")
+    best_base=$(least "$best_base" "$t")
+    t=$(timed run_invoke "$data" "$install")
+    best_ours=$(least "$best_ours" "$t")
+    t=$(timed baseline_revert "$work/their-backups" "$work/theirs")
+    best_base_r=$(least "$best_base_r" "$t")
+    t=$(timed run_invoke "$data" 'install_revert {"productId":"bench"}')
+    best_ours_r=$(least "$best_ours_r" "$t")
+    cmp -s <(cd "$work/ours" && find . -type f -exec sha256sum {} + | sort) \
+      <(cd "$work/source" && find . -type f -exec sha256sum {} + | sort) ||
+      { echo "$name: the reverted game differs from the original" >&2; exit 1; }
+  done
+  report "$name" install "$best_ours" "$best_base" 1.20
+  report "$name" revert "$best_ours_r" "$best_base_r" 1.10
   rm -rf "$data" "$work/ours" "$work/theirs" "$work/their-backups" "$work/source" "$work/packed"
+}
+
+report() {  # name what ours tools target
+  local r
+  r=$(ratio "$3" "$4")
+  printf '%-24s %-8s %8.3f s   tools %8.3f s   ratio %s (target %s)\n' "$1" "$2" "$3" "$4" "$r" "$5"
+  within "$r" "$5" || missed=1
 }
 
 # (a) many small files in a few hundred folders.

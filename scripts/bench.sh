@@ -4,3 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "== pack download"
 bench/download.sh build "${BENCH_PACK_MIB:-1024}" "${BENCH_RUNS:-3}"
+echo "== install and revert"
+bench/install_bench.sh build
