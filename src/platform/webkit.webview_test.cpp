@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "support/fake_dialogs.hpp"
 
 #include <fstream>
@@ -298,6 +301,22 @@ TEST_F(WebviewTest, LocalStorageSurvivesANewView) {
   std::filesystem::path data = mkdtemp(pattern);
   WebKitWebView* view = open("index.html", data / "webview");
   EXPECT_EQ(page_call(view, "localStorage.setItem('mavlet-cart', '[\"p1\"]'); return 1"), "1");
+  // The web process writes local storage to disk on its own schedule; on a loaded machine that can
+  // be later than the view's end, so wait for the storage files to appear first.
+  run_until(
+      [&] {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(data, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+          std::string name = it->path().filename().string();
+          std::transform(name.begin(), name.end(), name.begin(),
+                         [](unsigned char c) { return std::tolower(c); });
+          if (name.find("localstorage") != std::string::npos && it->is_regular_file()) return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(3));
+  run_for(std::chrono::milliseconds(200));
   gtk_widget_destroy(window_);
   window_ = nullptr;
   webview_.reset();
