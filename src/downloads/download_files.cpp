@@ -71,7 +71,11 @@ Outcome<Done> write_release_sidecar(const std::filesystem::path& version_dir,
 }
 
 std::optional<ReleaseSidecar> read_release_sidecar(const std::filesystem::path& version_dir) {
-  std::ifstream file(version_dir / kReleaseSidecarName, std::ios::binary);
+  const std::filesystem::path path = version_dir / kReleaseSidecarName;
+  // Only a regular file is a description: a folder or device of that name is no release.json.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) return std::nullopt;

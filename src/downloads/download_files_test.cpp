@@ -99,6 +99,9 @@ TEST(DownloadFilesTest, ReleaseDescription) {
   EXPECT_EQ(read_release_sidecar(dir.path()), std::nullopt);
   fs::remove(dir.path() / "release.json");
   EXPECT_EQ(read_release_sidecar(dir.path()), std::nullopt);
+  // A folder of that name is no description either, and reading it must not throw.
+  fs::create_directory(dir.path() / "release.json");
+  EXPECT_EQ(read_release_sidecar(dir.path()), std::nullopt);
 }
 
 TEST(DownloadFilesTest, ProgressEvent) {
