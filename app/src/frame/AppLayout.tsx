@@ -2,8 +2,8 @@ import { Fragment, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Outlet, useLocation } from "react-router";
 import { motion } from "motion/react";
 import { PlatformProvider, watchMarquees } from "@mavlet/ui";
-import { AnnouncementPopup } from "../announcements/screens";
-import { PollInvitePopup } from "../poll/PollScreen";
+import { AnnouncementPopup } from "../announcements/AnnouncementPopup";
+import { PollInvitePopup } from "../poll/PollInvitePopup";
 import { BackgroundCanvas } from "./BackgroundCanvas";
 import { useDesktopPlatform } from "./platform";
 import {

@@ -1,36 +1,13 @@
 import { Link, useLocation } from "react-router";
 import { motion, LayoutGroup } from "motion/react";
-import {
-  BallotIcon,
-  DownloadIcon,
-  HeadsetIcon,
-  HeartIcon,
-  HomeIcon,
-  LibraryIcon,
-  LogoutIcon,
-  SettingsIcon,
-  StoreIcon,
-  WalletIcon,
-  cx,
-  toast,
-  useMagnet,
-} from "@mavlet/ui";
+import { LogoutIcon, cx, toast, useMagnet } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { useSupportUnread } from "../support/queries";
+import { SUPPORT_PATH } from "../support/routes";
+import type { NavEntry } from "./areaRoute";
 import { isNavActive } from "./nav";
+import { moreEntries, navEntries } from "./routes";
 import { frameTexts } from "./texts";
-
-const ICONS = [
-  HomeIcon,
-  StoreIcon,
-  LibraryIcon,
-  HeartIcon,
-  WalletIcon,
-  BallotIcon,
-  DownloadIcon,
-  HeadsetIcon,
-  SettingsIcon,
-];
 
 const MARK_SPRING = { type: "spring", stiffness: 380, damping: 32 } as const;
 
@@ -44,7 +21,7 @@ function NavItem({
   to: string;
   label: string;
   exact: boolean;
-  Icon: (typeof ICONS)[number];
+  Icon: NavEntry["Icon"];
   dot: boolean;
 }) {
   const { pathname } = useLocation();
@@ -129,22 +106,23 @@ export function Sidebar() {
       <nav className="flex flex-col gap-1" aria-label={frameTexts.menu}>
         <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.menu}</h2>
         <LayoutGroup id="nav">
-          {frameTexts.nav.map((item, i) => (
+          {navEntries.map((item) => (
             <NavItem
               key={item.to}
               to={item.to}
               label={item.label}
-              exact={item.exact}
-              Icon={ICONS[i]!}
-              dot={item.to === "/support" && hasUnread}
+              exact={item.exact ?? false}
+              Icon={item.Icon}
+              dot={item.to === SUPPORT_PATH && hasUnread}
             />
           ))}
         </LayoutGroup>
       </nav>
       <div className="flex flex-col">
         <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.more}</h2>
-        <MoreLink to="/about" label={frameTexts.about} />
-        <MoreLink to="/terms" label={frameTexts.terms} />
+        {moreEntries.map((item) => (
+          <MoreLink key={item.to} to={item.to} label={item.label} />
+        ))}
       </div>
       <div className="glass-inset mt-auto flex items-center gap-3 rounded-[var(--radius-2xl)] p-3">
         <span className="grid size-10 shrink-0 place-items-center rounded-full bg-gradient-to-br from-[var(--grad-from)] to-[var(--grad-to)] font-bold">

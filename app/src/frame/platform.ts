@@ -1,12 +1,13 @@
 import { useMemo, type RefObject } from "react";
 import { Link as RouterLink, useNavigate } from "react-router";
-import { routes, toast, type Platform, type PlatformLinkProps } from "@mavlet/ui";
-import { CommandClient } from "../core/client";
+import { toast, type Platform, type PlatformLinkProps } from "@mavlet/ui";
 import { addToCart } from "../cart/addToCart";
+import { frameApi } from "./api";
+import { routeBuilders } from "./routes";
 import { frameTexts } from "./texts";
 
 function openExternal(url: string) {
-  CommandClient.openExternal(url).catch(() => toast.error(frameTexts.openLinkFailed));
+  frameApi.openExternal(url).catch(() => toast.error(frameTexts.openLinkFailed));
 }
 
 function BootLink(_props: PlatformLinkProps): never {
@@ -23,7 +24,7 @@ export const bootPlatform: Platform = {
   openExternal,
   addToCart,
   purchaseForms: null,
-  routes,
+  routes: routeBuilders,
   scrollContainer: null,
   motion: "full",
 };

@@ -1,1 +1,1 @@
-export const homeTexts = { title: "صفحه اصلی" } as const;
+export const homeTexts = { title: "صفحه اصلی", nav: "صفحه اصلی" } as const;

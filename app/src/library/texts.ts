@@ -1,1 +1,6 @@
-export const libraryTexts = { library: "کتابخانه", downloads: "دانلودها" } as const;
+export const libraryTexts = {
+  library: "کتابخانه",
+  downloads: "دانلودها",
+  navLibrary: "کتابخانه",
+  navDownloads: "دانلودها",
+} as const;

@@ -1,1 +1,1 @@
-export const pollTexts = { title: "نظرسنجی فارسی‌ساز" } as const;
+export const pollTexts = { title: "نظرسنجی فارسی‌ساز", nav: "نظرسنجی فارسی‌ساز" } as const;

@@ -1,7 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import type { KeyValueStorage } from "@mavlet/ui";
-import type { InvokeFn } from "../core/invoke";
+import { invokeCommand, type InvokeFn } from "../core/invoke";
 import { AUTH_STORAGE_KEY, createAuthStore, type User } from "./authStore";
+
+vi.mock("../core/invoke", () => ({ invokeCommand: vi.fn() }));
 
 const maryam: User = { id: "u-1", displayName: "مریم", email: "m@example.com", emailVerified: true };
 const reza: User = { id: "u-2", displayName: "رضا", email: "r@example.com", emailVerified: false };
@@ -41,7 +43,8 @@ function setup(initial: Record<string, string> = {}) {
   const core = deferredCore();
   const storage = memory(initial);
   const clearCache = vi.fn();
-  const auth = createAuthStore({ invoke: core.invoke, clearCache, storage: () => storage });
+  vi.mocked(invokeCommand).mockImplementation(core.invoke);
+  const auth = createAuthStore({ clearCache, storage: () => storage });
   const restored = auth.restore();
   return { core, storage, clearCache, store: auth.useAuthStore, restored };
 }
@@ -81,6 +84,7 @@ describe("session check at start", () => {
   it.each([
     ["null", null, false],
     ["a failure", "secure store error", true],
+    ["a user record that breaks the contract", { id: "u-1", displayName: 7 }, false],
   ])("treats %s like nobody signed in", async (_name, value, fail) => {
     const { core, store } = setup();
     await core.answer("auth_current_user", value, fail);
@@ -131,6 +135,15 @@ describe("actions", () => {
     await done;
     expect(store.getState().user).toEqual(maryam);
     expect(clearCache).toHaveBeenCalledTimes(1);
+  });
+
+  it("refuses a user record that breaks the contract like a failed sign-in", async () => {
+    const { core, store } = setup();
+    const login = store.getState().login("m@example.com", "pw");
+    const outcome = expect(login).rejects.toBeInstanceOf(Error);
+    await core.answer("auth_login", { status: "authenticated", user: { id: "u-1" } });
+    await outcome;
+    expect(store.getState().user).toBeNull();
   });
 
   it("passes a failed sign-in to the caller", async () => {

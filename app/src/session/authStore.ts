@@ -1,23 +1,13 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { safeJSONStorage, type KeyValueStorage } from "@mavlet/ui";
-import { invokeCommand, type InvokeFn } from "../core/invoke";
+import type { RegisterResult, User } from "@mavlet/ui/contract";
 import { queryClient } from "../frame/queryClient";
+import { sessionApi } from "./api";
 
-/** The signed-in user as the core returns it; the core has already checked it. */
-export interface User {
-  id: string;
-  displayName: string;
-  email: string;
-  emailVerified: boolean;
-}
+export type { User };
 
 export type LoginResult = { status: "authenticated" } | { status: "mfaRequired"; mfaToken: string };
-
-export interface RegisterResult {
-  email: string;
-  verificationSent: boolean;
-}
 
 export interface AuthState {
   user: User | null;
@@ -32,14 +22,13 @@ export interface AuthState {
 }
 
 export interface AuthDeps {
-  invoke: InvokeFn;
   clearCache: () => void;
   storage?: () => KeyValueStorage | null;
 }
 
 export const AUTH_STORAGE_KEY = "mavlet-auth";
 
-export function createAuthStore({ invoke, clearCache, storage }: AuthDeps) {
+export function createAuthStore({ clearCache, storage }: AuthDeps) {
   // Counts the session changes made on this page (sign-in, second factor, profile, sign-out). The
   // start-up check remembers the count it began with: an answer that arrives after a change is
   // stale and must neither replace a user who signed in meanwhile nor bring back one who left.
@@ -51,38 +40,32 @@ export function createAuthStore({ invoke, clearCache, storage }: AuthDeps) {
         user: null,
         initialized: false,
         login: async (email, password) => {
-          const result = await invoke<{ status?: string; mfaToken?: string; user?: User }>("auth_login", {
-            args: { email, password },
-          });
-          if (result?.status === "mfaRequired") {
-            return { status: "mfaRequired", mfaToken: String(result.mfaToken ?? "") };
-          }
+          const result = await sessionApi.login(email, password);
+          if (result.status === "mfaRequired") return result;
           changes += 1;
           clearCache();
-          set({ user: result?.user ?? null });
+          set({ user: result.user });
           return { status: "authenticated" };
         },
         completeMfaLogin: async (mfaToken, code) => {
-          const user = await invoke<User>("auth_login_totp", { args: { mfaToken, code } });
+          const user = await sessionApi.loginTotp(mfaToken, code);
           changes += 1;
           clearCache();
           set({ user });
         },
-        register: (email, password, displayName) =>
-          invoke<RegisterResult>("auth_register", { args: { email, password, displayName } }),
-        resendVerification: () => invoke<boolean>("auth_resend_verification", {}),
-        changePassword: async (currentPassword, newPassword) => {
-          await invoke("auth_change_password", { currentPassword, newPassword });
-        },
+        register: (email, password, displayName) => sessionApi.register(email, password, displayName),
+        resendVerification: () => sessionApi.resendVerification(),
+        changePassword: (currentPassword, newPassword) =>
+          sessionApi.changePassword(currentPassword, newPassword),
         updateProfile: async (displayName) => {
-          const user = await invoke<User>("auth_update_profile", { displayName });
+          const user = await sessionApi.updateProfile(displayName);
           changes += 1;
           set({ user });
         },
         logout: async () => {
           changes += 1;
           try {
-            await invoke("auth_logout", {});
+            await sessionApi.logout();
           } catch {
             // Signing out works locally even when the core cannot reach the service.
           }
@@ -108,8 +91,8 @@ export function createAuthStore({ invoke, clearCache, storage }: AuthDeps) {
       if (changes === startedAt) useAuthStore.setState({ user, initialized: true });
       else useAuthStore.setState({ initialized: true });
     };
-    return invoke<User | null>("auth_current_user", {}).then(
-      (user) => settle(user ?? null),
+    return sessionApi.currentUser().then(
+      (user) => settle(user),
       () => settle(null),
     );
   }
@@ -117,7 +100,7 @@ export function createAuthStore({ invoke, clearCache, storage }: AuthDeps) {
   return { useAuthStore, restore };
 }
 
-const auth = createAuthStore({ invoke: invokeCommand, clearCache: () => queryClient.clear() });
+const auth = createAuthStore({ clearCache: () => queryClient.clear() });
 
 export const useAuthStore = auth.useAuthStore;
 

@@ -3,4 +3,6 @@ export const settingsTexts = {
   about: "درباره ما",
   terms: "شرایط و ضوابط",
   favorites: "علاقه‌مندی‌ها",
+  navSettings: "تنظیمات",
+  navFavorites: "علاقه‌مندی‌ها",
 } as const;

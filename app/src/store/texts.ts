@@ -1,5 +1,6 @@
 export const storeTexts = {
   store: "فروشگاه",
+  nav: "فروشگاه",
   browse: "مرور فارسی‌سازها",
   search: "جست‌وجو",
   timeline: "گاه‌شمار انتشار",

@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
-import { CommandClient } from "../core/client";
+import { supportApi } from "./api";
 
 export const supportKeys = { unread: ["support", "unread"] as const };
 
 export const useSupportUnread = () =>
-  useQuery({ queryKey: supportKeys.unread, queryFn: () => CommandClient.getSupportUnread() });
+  useQuery({ queryKey: supportKeys.unread, queryFn: () => supportApi.getSupportUnread() });

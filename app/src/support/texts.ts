@@ -1,1 +1,6 @@
-export const supportTexts = { support: "پشتیبانی", newTicket: "تیکت تازه", ticket: "تیکت پشتیبانی" } as const;
+export const supportTexts = {
+  support: "پشتیبانی",
+  newTicket: "تیکت تازه",
+  ticket: "تیکت پشتیبانی",
+  nav: "پشتیبانی",
+} as const;

@@ -2,7 +2,3 @@
 export function UpdateChecker() {
   return null;
 }
-
-export function UpdateChip() {
-  return null;
-}

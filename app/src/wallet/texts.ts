@@ -1,1 +1,1 @@
-export const walletTexts = { title: "کیف پول", topUpTitle: "افزایش موجودی" } as const;
+export const walletTexts = { title: "کیف پول", topUpTitle: "افزایش موجودی", nav: "کیف پول" } as const;

@@ -1,6 +1,5 @@
 export * from "./platform/types";
 export { PlatformProvider, usePlatform, useRoutes, useScrollContainer } from "./platform/PlatformProvider";
-export { routes } from "./platform/routes";
 export * from "./format/format";
 export { classifyHref, isHttpsUrl, safeColor, safeHttpUrl, type HrefTarget } from "./links/href";
 export { ExternalLink } from "./links/ExternalLink";

@@ -1,4 +1,5 @@
 export * from "./shared";
+export * from "./account";
 export * from "./catalog";
 export * from "./library";
 export * from "./community";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { routes } from "./routes";
+import { navEntries, routeBuilders as routes } from "./routes";
 
 describe("route builders", () => {
   it.each([
@@ -14,5 +14,22 @@ describe("route builders", () => {
     [routes.library(), "/library"],
   ])("%s", (address, expected) => {
     expect(address).toBe(expected);
+  });
+});
+
+describe("the rail's menu", () => {
+  it("lists the nine items in their order, each at the address of its own screen", () => {
+    expect(navEntries.map((e) => e.to)).toEqual([
+      "/",
+      "/store",
+      "/library",
+      "/favorites",
+      "/wallet",
+      "/poll",
+      "/downloads",
+      "/support",
+      "/settings",
+    ]);
+    expect(navEntries.filter((e) => e.exact).map((e) => e.to)).toEqual(["/"]);
   });
 });

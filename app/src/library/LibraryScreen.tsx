@@ -4,7 +4,3 @@ import { libraryTexts } from "./texts";
 export function LibraryScreen() {
   return <ScreenPlaceholder screen="LibraryScreen" title={libraryTexts.library} />;
 }
-
-export function DownloadsScreen() {
-  return <ScreenPlaceholder screen="DownloadsScreen" title={libraryTexts.downloads} />;
-}

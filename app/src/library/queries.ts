@@ -1,0 +1,1 @@
+export const libraryKeys = { library: ["library"] as const };

@@ -1,0 +1,6 @@
+import { ScreenPlaceholder } from "../frame/ScreenPlaceholder";
+import { settingsTexts } from "./texts";
+
+export function TermsScreen() {
+  return <ScreenPlaceholder screen="TermsScreen" title={settingsTexts.terms} />;
+}

@@ -1,0 +1,6 @@
+import { ScreenPlaceholder } from "../frame/ScreenPlaceholder";
+import { storeTexts } from "./texts";
+
+export function TimelineScreen() {
+  return <ScreenPlaceholder screen="TimelineScreen" title={storeTexts.timeline} />;
+}
