@@ -22,8 +22,8 @@ const ROUTES: Array<[string, string, string]> = [
   ["/poll", "PollScreen", "نظرسنجی فارسیساز"],
   ["/downloads", "DownloadsScreen", "دانلودها"],
   ["/support", "SupportScreen", "پشتیبانی"],
-  ["/support/new", "NewTicketScreen", "تیکت تازه"],
-  ["/support/tk-1", "TicketScreen", "تیکت پشتیبانی"],
+  ["/support/new", "NewTicketScreen", "تیکت جدید"],
+  ["/support/tk-1", "TicketScreen", "نصب نمیشود"],
   ["/settings", "SettingsScreen", "تنظیمات"],
   ["/about", "AboutScreen", "درباره ما"],
   ["/terms", "TermsScreen", "شرایط و ضوابط"],
@@ -55,11 +55,16 @@ describe("routes", () => {
     expect(await screen(page, "ProductScreen").count()).toBe(0);
   });
 
-  it("shows the product id and the ticket id the address names", async () => {
-    const { page } = await open({ answers: signedIn, path: "/store/p-42" });
+  it("shows the product id and asks for the ticket the address names", async () => {
+    const { page, callsOf } = await open({ answers: signedIn, path: "/store/p-42" });
     await screen(page, "ProductScreen").getByText("p-42").waitFor();
     await go(page, "/support/tk-9");
-    await screen(page, "TicketScreen").getByText("tk-9").waitFor();
+    await screen(page, "TicketScreen").waitFor();
+    await expect
+      .poll(async () => (await callsOf("api_get_ticket")).map((c) => c.args))
+      .toContainEqual({
+        ticketId: "tk-9",
+      });
   });
 });
 

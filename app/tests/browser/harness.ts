@@ -22,6 +22,8 @@ export interface OpenOptions {
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
+  /** Installs the page clock, paused at this moment, so a test moves time itself. */
+  clockAt?: string;
 }
 
 export interface OpenedPage {
@@ -82,6 +84,7 @@ export function browserSuite() {
       }, options.storage);
     }
     const page = await context.newPage();
+    if (options.clockAt) await page.clock.install({ time: new Date(options.clockAt) });
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>
       page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
@@ -121,6 +124,20 @@ export const fake = {
           v,
         ),
       [cmd, value] as const,
+    ),
+  hold: (page: Page, cmd: string) =>
+    page.evaluate(
+      (c) => (window as unknown as { __fake: { hold: (c: string) => void } }).__fake.hold(c),
+      cmd,
+    ),
+  emit: (page: Page, event: string, payload: unknown) =>
+    page.evaluate(
+      ([e, p]) =>
+        (window as unknown as { __fake: { emit: (e: string, p: unknown) => void } }).__fake.emit(
+          e as string,
+          p,
+        ),
+      [event, payload] as const,
     ),
   setError: (page: Page, cmd: string, error: unknown) =>
     page.evaluate(
