@@ -1,6 +1,15 @@
+import { CategoryRibbon } from "@mavlet/ui";
 import { ScreenPlaceholder } from "../frame/ScreenPlaceholder";
+import { useCatalogFacets } from "../store/queries";
 import { homeTexts } from "./texts";
 
+const ALL = {};
+
 export function HomeScreen() {
-  return <ScreenPlaceholder screen="HomeScreen" title={homeTexts.title} />;
+  const facets = useCatalogFacets(ALL);
+  return (
+    <ScreenPlaceholder screen="HomeScreen" title={homeTexts.title}>
+      {facets.data && <CategoryRibbon facets={facets.data} className="mb-10" />}
+    </ScreenPlaceholder>
+  );
 }

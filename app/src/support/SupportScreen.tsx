@@ -7,7 +7,7 @@ import {
   HeadsetIcon,
   PlusIcon,
   Skeleton,
-  Tip,
+  Hint,
   WarningIcon,
   cx,
   formatDateTime,
@@ -66,9 +66,9 @@ function TicketRow({ ticket }: { ticket: TicketSummary }) {
             {product && <bdi className="text-[var(--text-faint)]">{product}</bdi>}
           </span>
         </span>
-        <Tip content={when}>
+        <Hint label={when}>
           <span className="shrink-0 text-xs text-[var(--text-faint)]">{when}</span>
-        </Tip>
+        </Hint>
       </Link>
     </li>
   );

@@ -8,7 +8,7 @@ import {
   PaperclipIcon,
   SendIcon,
   Spinner,
-  Tip,
+  Hint,
   formatNumber,
   toast,
 } from "@mavlet/ui";
@@ -117,14 +117,14 @@ export function TicketComposer({
         </ul>
       )}
       <div className="flex items-center gap-2">
-        <Tip content={full ? T.attachLimit(formatNumber(MAX_ATTACHMENTS)) : T.attachHint}>
+        <Hint label={full ? T.attachLimit(formatNumber(MAX_ATTACHMENTS)) : T.attachHint}>
           <span className="inline-flex">
             <Button variant="ghost" size="sm" disabled={picking || full} onClick={() => void pick()}>
               {picking ? <Spinner className="[&>span]:size-4" /> : <PaperclipIcon className="size-4" />}
               {T.attach}
             </Button>
           </span>
-        </Tip>
+        </Hint>
         <span className="ms-auto text-xs text-[var(--text-faint)]" data-counter="">
           {formatNumber(text.length)} / {formatNumber(MAX_MESSAGE_LENGTH)}
         </span>

@@ -107,6 +107,13 @@ export function text(printed: string, exact = false): RegExp {
   return new RegExp(exact ? `^\\s*${body}\\s*$` : body);
 }
 
+/** A toast with the given printed text, whichever of the three kinds it is. */
+export const toastOf = (page: Page, message: string) =>
+  page
+    .getByRole("alert")
+    .or(page.getByRole("status"))
+    .filter({ hasText: text(message) });
+
 export const fake = {
   release: (page: Page, cmd: string, value: unknown, fail = false) =>
     page.evaluate(

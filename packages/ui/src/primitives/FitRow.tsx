@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { formatNumber } from "../format/format";
-import { Tip } from "./Tip";
+import { Hint } from "./Hint";
 
 export interface FitInput {
   widths: number[];
@@ -80,11 +80,11 @@ export function FitRow({ items, className }: { items: FitItem[]; className?: str
         <span key={item.key}>{item.node}</span>
       ))}
       {hidden.length > 0 && (
-        <Tip content={hidden.map((i) => i.label).join("، ")}>
+        <Hint label={hidden.map((i) => i.label).join("، ")}>
           <span className="fit-counter" tabIndex={0}>
             {formatNumber(Math.max(1, hidden.length))}+
           </span>
-        </Tip>
+        </Hint>
       )}
     </div>
   );
