@@ -1,5 +1,6 @@
-import { HelpIcon, MarkdownView } from "@mavlet/ui";
-import { useProductFaqs } from "../product/queries";
+import { HelpIcon, MarkdownView, platformKey } from "@mavlet/ui";
+import { useInstallGuides } from "../library/queries";
+import { useProduct, useProductFaqs } from "../product/queries";
 import { supportTexts as T } from "./texts";
 
 const PRODUCT_FAQS = 5;
@@ -9,10 +10,18 @@ export interface FaqHint {
   answerMd: string;
 }
 
-/** The answers a user may be looking for before writing: the product's first FAQs. */
+/**
+ * The answers a user may be looking for before writing: the product's first FAQs, then those of the
+ * install guide of the product's platform.
+ */
 export function useFaqHints(productId: string): FaqHint[] {
   const faqs = useProductFaqs(productId || undefined);
-  return (faqs.data?.items ?? []).slice(0, PRODUCT_FAQS);
+  const product = useProduct(productId || undefined);
+  const guides = useInstallGuides();
+  const category = product.data?.category;
+  const guide =
+    category === undefined ? undefined : guides.data?.find((g) => g.platform === platformKey(category));
+  return [...(faqs.data?.items ?? []).slice(0, PRODUCT_FAQS), ...(guide?.faqs ?? [])];
 }
 
 export function FaqHints({ productId }: { productId: string }) {

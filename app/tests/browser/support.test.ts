@@ -284,7 +284,7 @@ describe("new ticket", () => {
     await page.locator("[data-product-results]").waitFor();
   });
 
-  it("shows the product's first FAQs as hints", async () => {
+  it("shows the product's first five FAQs and those of its platform's install guide as hints", async () => {
     const faqs = Array.from({ length: 7 }, (_, i) => ({
       id: `f-${i}`,
       scope: "game",
@@ -299,8 +299,15 @@ describe("new ticket", () => {
     });
     const hints = page.locator("[data-faq-hints]");
     await hints.waitFor();
-    expect(await hints.locator("details").count()).toBeGreaterThanOrEqual(5);
-    expect(await hints.getByText("پرسش 6").count()).toBe(0);
+    await hints.getByText("چطور؟").waitFor();
+    expect(await hints.locator("summary").allTextContents()).toEqual([
+      "پرسش 1",
+      "پرسش 2",
+      "پرسش 3",
+      "پرسش 4",
+      "پرسش 5",
+      "چطور؟",
+    ]);
   });
 });
 
