@@ -32,7 +32,13 @@ export { dragScroll } from "./dom/dragScroll";
 export { TitleMarquee, marqueeDuration } from "./dom/TitleMarquee";
 export { CoverArt } from "./art/CoverArt";
 export * from "./icons/icons";
-export { safeJSONStorage, type KeyValueStorage } from "./storage/safeStorage";
+export {
+  browserStorage,
+  readStoredText,
+  safeJSONStorage,
+  writeStoredText,
+  type KeyValueStorage,
+} from "./storage/safeStorage";
 export { uiTexts } from "./texts";
 export { Hint } from "./primitives/Hint";
 export * from "./taxonomy/taxonomy";

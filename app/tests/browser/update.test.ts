@@ -1,0 +1,150 @@
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import { browserSuite, fake, text } from "./harness";
+
+const { open } = browserSuite();
+const signedIn = { auth_current_user: sampleUser() };
+const offer = (over: Record<string, unknown> = {}) => ({
+  available: true,
+  currentVersion: "1.2.0",
+  version: "1.3.0",
+  notes: "## تازه‌ها\n- **نصب** سریع‌تر",
+  pubDate: "2025-03-09 8:05:00.0 +00:00:00",
+  ...over,
+});
+const START = "2025-03-10T08:00:00Z";
+
+const dialog = (page: Page) => page.locator("[data-update-dialog]");
+const chip = (page: Page) => page.locator("[data-update-chip]");
+const gone = (page: Page) => dialog(page).waitFor({ state: "detached" });
+const checks = async (callsOf: (c: string) => Promise<unknown[]>) => (await callsOf("update_check")).length;
+
+describe("automatic check", () => {
+  it("asks once, 4 s after the gate renders, and opens the dialog for a new version", async () => {
+    const { page, callsOf } = await open({ answers: { ...signedIn, update_check: offer() }, clockAt: START });
+    await page.locator("[data-screen=HomeScreen]").waitFor();
+    await page.clock.runFor(3_500);
+    expect(await checks(callsOf)).toBe(0);
+    await page.clock.runFor(1_000);
+    await dialog(page).waitFor();
+    expect(await checks(callsOf)).toBe(1);
+    expect(await dialog(page).textContent()).toMatch(text("نسخهی 1.3.0 منتشر شد"));
+    expect(await dialog(page).textContent()).toMatch(text("نسخهی فعلی شما 1.2.0"));
+    expect(await dialog(page).locator("strong").textContent()).toBe("نصب");
+    // The chip waits in the top bar as well; no second automatic check follows.
+    await chip(page).waitFor();
+    await page.clock.runFor(60_000);
+    expect(await checks(callsOf)).toBe(1);
+  });
+
+  it("runs on the sign-in screen too, and only shows the chip for a version put off before", async () => {
+    const { page, callsOf } = await open({
+      answers: { update_check: offer() },
+      storage: { "mavlet.update.dismissed": "1.3.0" },
+      clockAt: START,
+    });
+    await page.locator("[data-screen=LoginScreen]").waitFor();
+    await page.clock.runFor(4_500);
+    await expect.poll(() => checks(callsOf)).toBe(1);
+    expect(await dialog(page).count()).toBe(0);
+  });
+
+  it("opens again for a newer version than the one put off", async () => {
+    const { page } = await open({
+      answers: { ...signedIn, update_check: offer({ version: "1.3.1" }) },
+      storage: { "mavlet.update.dismissed": "1.3.0" },
+      clockAt: START,
+    });
+    await page.locator("[data-screen=HomeScreen]").waitFor();
+    await page.clock.runFor(4_500);
+    await dialog(page).waitFor();
+  });
+
+  it("shows nothing when there is no update or the check fails", async () => {
+    for (const errors of [{}, { update_check: "upstream error: update check failed: offline" }]) {
+      const { page, callsOf } = await open({ answers: signedIn, errors, clockAt: START });
+      await page.locator("[data-screen=HomeScreen]").waitFor();
+      await page.clock.runFor(4_500);
+      await expect.poll(() => checks(callsOf)).toBe(1);
+      expect(await chip(page).count()).toBe(0);
+      expect(await page.getByRole("dialog").count()).toBe(0);
+    }
+  });
+});
+
+describe("dialog", () => {
+  const opened = async (answers: Record<string, unknown> = {}) => {
+    const result = await open({
+      answers: { ...signedIn, update_check: offer(), ...answers },
+      clockAt: START,
+    });
+    await result.page.locator("[data-screen=HomeScreen]").waitFor();
+    await result.page.clock.runFor(4_500);
+    await dialog(result.page).waitFor();
+    // From here on time flows as usual, for the dialog's own animations.
+    await result.page.clock.resume();
+    return result;
+  };
+
+  it("puts the version off with «فعلاً نه», and the chip still opens it", async () => {
+    const { page } = await opened();
+    await page.getByRole("button", { name: text("فعلاً نه") }).click();
+    await gone(page);
+    expect(await page.evaluate(() => localStorage.getItem("mavlet.update.dismissed"))).toBe("1.3.0");
+    expect(await chip(page).getAttribute("aria-label")).toMatch(text("نصب نسخهی 1.3.0 لانچر"));
+    await chip(page).click();
+    await dialog(page).waitFor();
+  });
+
+  it("closes with Escape without putting the version off", async () => {
+    const { page } = await opened();
+    await page.keyboard.press("Escape");
+    await gone(page);
+    expect(await page.evaluate(() => localStorage.getItem("mavlet.update.dismissed"))).toBeNull();
+  });
+
+  it("installs with a restart, follows the progress and cannot be closed meanwhile", async () => {
+    const { page, callsOf } = await opened({});
+    await fake.hold(page, "update_install");
+    await page.getByRole("button", { name: text("بهروزرسانی و راهاندازی مجدد") }).click();
+    const box = page.locator("[data-update-progress]");
+    await box.waitFor();
+    expect((await callsOf("update_install"))[0]!.args).toEqual({ restart: true });
+    expect(await box.textContent()).toMatch(text("در حال دریافت…"));
+    const figure = box.locator("[data-progress-figure]");
+    const bar = box.locator("[data-progress-bar]");
+    const emit = (payload: Record<string, unknown>) => fake.emit(page, "update://progress", payload);
+
+    await emit({ phase: "downloading", downloadedBytes: 50, totalBytes: 100, message: null });
+    await expect.poll(() => figure.textContent()).toBe("۵۰٪");
+    expect(await bar.getAttribute("style")).toContain("width: 50%");
+    await emit({ phase: "downloading", downloadedBytes: 150, totalBytes: 100, message: null });
+    await expect.poll(() => figure.textContent()).toBe("۱۰۰٪");
+    await emit({ phase: "downloading", downloadedBytes: 3_000_000, message: null });
+    await expect.poll(() => figure.textContent()).toMatch(text("۳ مگابایت"));
+    expect(await bar.getAttribute("style")).toContain("width: 100%");
+    // A payload that does not fit never reaches the box.
+    await emit({ phase: "downloading", downloadedBytes: -1 });
+    await emit({ phase: "installing", downloadedBytes: 3_000_000, totalBytes: 3_000_000, message: null });
+    await expect.poll(() => box.textContent()).toMatch(text("در حال نصب…"));
+
+    expect(await page.getByRole("button", { name: text("فعلاً نه") }).isDisabled()).toBe(true);
+    expect(await chip(page).textContent()).toMatch(text("در حال بهروزرسانی…"));
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: text("بستن", true) }).click();
+    expect(await dialog(page).count()).toBe(1);
+  });
+
+  it("comes back with its fixed text and both buttons after a failed install", async () => {
+    const { page } = await opened({});
+    await fake.setError(page, "update_install", "upstream error: update install failed: bad signature");
+    await page.getByRole("button", { name: text("بهروزرسانی و راهاندازی مجدد") }).click();
+    await page
+      .getByRole("alert")
+      .getByText(text("نصب بهروزرسانی ناموفق بود. بعداً دوباره تلاش کنید."))
+      .waitFor();
+    expect(await page.getByRole("button", { name: text("فعلاً نه") }).isDisabled()).toBe(false);
+    expect(await page.getByText("bad signature").count()).toBe(0);
+  });
+});
