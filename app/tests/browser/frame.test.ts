@@ -28,7 +28,7 @@ const ROUTES: Array<[string, string, string]> = [
   ["/about", "AboutScreen", "درباره ما"],
   ["/terms", "TermsScreen", "شرایط و ضوابط"],
   ["/announcements", "AnnouncementsScreen", "اطلاعیهها"],
-  ["/announcements/an-1", "AnnouncementScreen", "اطلاعیه"],
+  ["/announcements/an-1", "AnnouncementScreen", "خبر تازه"],
 ];
 
 /** Moves the router as a link would, without reloading the page. */
@@ -186,12 +186,14 @@ describe("event bridge module", () => {
       return { seen, leftover: bridge.callbackCount() - before };
     })()`);
     expect(result).toEqual({ seen: [{ n: 1 }], leftover: 0 });
-    const registered = (await callsOf("plugin:event|listen")).at(-1)!.args;
+    const listens = await callsOf("plugin:event|listen");
+    const registered = listens.at(-1)!.args;
     expect(registered).toMatchObject({ event: "download://progress", target: { kind: "Any" } });
     expect(typeof registered.handler).toBe("number");
+    // The core numbers registrations from 1, the frame's own listeners first.
     expect((await callsOf("plugin:event|unlisten")).at(-1)!.args).toEqual({
       event: "download://progress",
-      eventId: 1,
+      eventId: listens.length,
     });
   });
 });

@@ -74,21 +74,22 @@ describe("automatic check", () => {
 });
 
 describe("dialog", () => {
-  const opened = async (answers: Record<string, unknown> = {}) => {
+  // Through the settings screen's quiet check and its button, on real time (the dialog's own
+  // animations do not run on the page clock). A version put off earlier keeps the automatic check
+  // from opening the dialog behind the test's back.
+  const opened = async (answers: Record<string, unknown> = {}, putOff = "1.3.0") => {
     const result = await open({
+      path: "/settings",
       answers: { ...signedIn, update_check: offer(), ...answers },
-      clockAt: START,
+      storage: { "mavlet.update.dismissed": putOff },
     });
-    await result.page.locator("[data-screen=HomeScreen]").waitFor();
-    await result.page.clock.runFor(4_500);
+    await result.page.getByRole("button", { name: text("مشاهده و نصب") }).click();
     await dialog(result.page).waitFor();
-    // From here on time flows as usual, for the dialog's own animations.
-    await result.page.clock.resume();
     return result;
   };
 
   it("puts the version off with «فعلاً نه», and the chip still opens it", async () => {
-    const { page } = await opened();
+    const { page } = await opened({}, "1.2.9");
     await page.getByRole("button", { name: text("فعلاً نه") }).click();
     await gone(page);
     expect(await page.evaluate(() => localStorage.getItem("mavlet.update.dismissed"))).toBe("1.3.0");
@@ -99,6 +100,8 @@ describe("dialog", () => {
 
   it("closes with Escape without putting the version off", async () => {
     const { page } = await opened();
+    // The store read the put-off version at start; an empty entry now shows whether closing writes.
+    await page.evaluate(() => localStorage.removeItem("mavlet.update.dismissed"));
     await page.keyboard.press("Escape");
     await gone(page);
     expect(await page.evaluate(() => localStorage.getItem("mavlet.update.dismissed"))).toBeNull();

@@ -18,6 +18,7 @@ export { MarkdownGallery } from "./markdown/MarkdownGallery";
 export { parseBlocks, parseInline } from "./markdown/parse";
 export { Button, type ButtonProps } from "./primitives/Button";
 export { TextInput } from "./primitives/TextInput";
+export { Field } from "./primitives/Field";
 export { Modal } from "./primitives/Modal";
 export { Spinner, LoadingDots, LogoSpinner } from "./primitives/Spinner";
 export { EmptyState, Badge, Skeleton, LoadingOverlay, Reveal, type BadgeTone } from "./primitives/misc";
