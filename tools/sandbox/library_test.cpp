@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto.hpp"
 #include "sandbox_test_support.hpp"
 
 namespace mavlet::sandbox {
@@ -143,14 +144,18 @@ TEST_F(Library, LinksAreSignedAndExpire) {
 }
 
 TEST_F(Library, AnnouncementPicturesAreServedByTheService) {
-  set_base_url(*sandbox, "http://127.0.0.1:4242");
   json items = get_data(*sandbox, "/api/v1/announcements", token)["items"];
   int with_picture = 0;
   for (const auto& a : items) {
     std::string url = a["imageUrl"];
     if (url.empty()) continue;
     ++with_picture;
-    EXPECT_EQ(fetch(url).status, 200) << url;
+    // The picture travels in the reply itself, and the service serves the same one by address.
+    const std::string prefix = "data:image/svg+xml;base64,";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    Response served = get("/media/" + a["id"].get<std::string>() + ".svg");
+    ASSERT_EQ(served.status, 200);
+    EXPECT_EQ(url.substr(prefix.size()), base64(served.body));
   }
   EXPECT_GE(with_picture, 1);
   EXPECT_EQ(items[0]["popup"], true);
