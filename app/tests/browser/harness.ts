@@ -112,6 +112,11 @@ export const toastOf = (page: Page, message: string) =>
     .filter({ hasText: text(message) });
 
 export const fake = {
+  hold: (page: Page, cmd: string) =>
+    page.evaluate(
+      (c) => (window as unknown as { __fake: { hold: (c: string) => void } }).__fake.hold(c),
+      cmd,
+    ),
   release: (page: Page, cmd: string, value: unknown, fail = false) =>
     page.evaluate(
       ([c, v, f]) =>
