@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { Announcement } from "@mavlet/ui/contract";
 import type { KeyValueStorage } from "@mavlet/ui";
+import { memoryStorage as memory } from "@mavlet/ui/storage/memory";
 import {
   READ_KEY,
   announcementTarget,
@@ -10,16 +11,6 @@ import {
   readIds,
   unreadCount,
 } from "./readLists";
-
-function memory(initial: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
-  const data = new Map(Object.entries(initial));
-  return {
-    data,
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, v),
-    removeItem: (k) => void data.delete(k),
-  };
-}
 
 const announcement = (id: string, over: Record<string, unknown> = {}) =>
   Announcement.parse({

@@ -1,17 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { UpdateCheckResult, UpdateProgress } from "@mavlet/ui/contract";
 import type { KeyValueStorage } from "@mavlet/ui";
+import { memoryStorage as memory } from "@mavlet/ui/storage/memory";
 import { createUpdateStore, DISMISSED_KEY, progressView, type CheckMode } from "./updateStore";
-
-function memory(initial: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
-  const data = new Map(Object.entries(initial));
-  return {
-    data,
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, v),
-    removeItem: (k) => void data.delete(k),
-  };
-}
 
 const result = (available: boolean, version: string | null = available ? "1.3.0" : null) =>
   UpdateCheckResult.parse({ available, currentVersion: "1.2.0", version });

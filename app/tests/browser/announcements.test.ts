@@ -7,7 +7,6 @@ const { open } = browserSuite();
 const signedIn = { auth_current_user: sampleUser() };
 const READ = "mavlet.announcements.read.v1";
 const SHOWN = "mavlet.announcements.popup.v1";
-const START = "2024-03-05T08:00:00Z";
 const PICTURE = `data:image/svg+xml;base64,${Buffer.from(
   '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" fill="#4338ca"/></svg>',
 ).toString("base64")}`;
@@ -197,7 +196,7 @@ describe("popup", () => {
   it("opens 2.5 s after the frame appears and marks itself shown when closed, not read", async () => {
     const { page } = await open({
       answers: { ...signedIn, api_get_announcements: popupList },
-      clockAt: START,
+      runningClock: true,
     });
     await page.locator("[data-screen=HomeScreen]").waitFor();
     await page.clock.runFor(2_000);
@@ -217,7 +216,7 @@ describe("popup", () => {
   it("follows its button and marks itself shown", async () => {
     const { page } = await open({
       answers: { ...signedIn, api_get_announcements: popupList },
-      clockAt: START,
+      runningClock: true,
     });
     await page.locator("[data-screen=HomeScreen]").waitFor();
     await page.clock.runFor(2_600);
@@ -231,7 +230,7 @@ describe("popup", () => {
       const { page, callsOf } = await open({
         answers: { ...signedIn, api_get_announcements: popupList },
         storage,
-        clockAt: START,
+        runningClock: true,
       });
       await page.locator("[data-screen=HomeScreen]").waitFor();
       await expect.poll(async () => (await callsOf("api_get_announcements")).length).toBe(1);

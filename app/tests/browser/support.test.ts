@@ -162,7 +162,7 @@ describe("polling", () => {
     const { page, callsOf } = await open({
       path: "/support",
       answers: signedIn,
-      clockAt: "2024-03-01T08:00:00Z",
+      runningClock: true,
     });
     await page.locator("[data-ticket=tk-1]").waitFor();
     const unread0 = await count(callsOf, "api_support_unread");
@@ -431,7 +431,7 @@ describe("conversation", () => {
     const { page, callsOf } = await open({
       path: "/support/tk-1",
       answers: { ...signedIn, api_get_ticket: conversation },
-      clockAt: "2024-03-01T08:00:00Z",
+      runningClock: true,
     });
     await page.locator("[data-day]").first().waitFor();
     await expect.poll(async () => (await callsOf("api_mark_ticket_read")).length).toBe(1);

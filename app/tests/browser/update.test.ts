@@ -13,7 +13,6 @@ const offer = (over: Record<string, unknown> = {}) => ({
   pubDate: "2025-03-09 8:05:00.0 +00:00:00",
   ...over,
 });
-const START = "2025-03-10T08:00:00Z";
 
 const dialog = (page: Page) => page.locator("[data-update-dialog]");
 const chip = (page: Page) => page.locator("[data-update-chip]");
@@ -22,7 +21,10 @@ const checks = async (callsOf: (c: string) => Promise<unknown[]>) => (await call
 
 describe("automatic check", () => {
   it("asks once, 4 s after the gate renders, and opens the dialog for a new version", async () => {
-    const { page, callsOf } = await open({ answers: { ...signedIn, update_check: offer() }, clockAt: START });
+    const { page, callsOf } = await open({
+      answers: { ...signedIn, update_check: offer() },
+      runningClock: true,
+    });
     await page.locator("[data-screen=HomeScreen]").waitFor();
     await page.clock.runFor(3_500);
     expect(await checks(callsOf)).toBe(0);
@@ -42,7 +44,7 @@ describe("automatic check", () => {
     const { page, callsOf } = await open({
       answers: { update_check: offer() },
       storage: { "mavlet.update.dismissed": "1.3.0" },
-      clockAt: START,
+      runningClock: true,
     });
     await page.locator("[data-screen=LoginScreen]").waitFor();
     await page.clock.runFor(4_500);
@@ -54,7 +56,7 @@ describe("automatic check", () => {
     const { page } = await open({
       answers: { ...signedIn, update_check: offer({ version: "1.3.1" }) },
       storage: { "mavlet.update.dismissed": "1.3.0" },
-      clockAt: START,
+      runningClock: true,
     });
     await page.locator("[data-screen=HomeScreen]").waitFor();
     await page.clock.runFor(4_500);
@@ -63,7 +65,7 @@ describe("automatic check", () => {
 
   it("shows nothing when there is no update or the check fails", async () => {
     for (const errors of [{}, { update_check: "upstream error: update check failed: offline" }]) {
-      const { page, callsOf } = await open({ answers: signedIn, errors, clockAt: START });
+      const { page, callsOf } = await open({ answers: signedIn, errors, runningClock: true });
       await page.locator("[data-screen=HomeScreen]").waitFor();
       await page.clock.runFor(4_500);
       await expect.poll(() => checks(callsOf)).toBe(1);
