@@ -105,8 +105,13 @@ export function browserSuite() {
       await context.addInitScript((r: number) => (Math.random = () => r), options.random);
     }
     const page = await context.newPage();
-    if (options.stoppedClock || options.runningClock) await page.clock.install({ time: CLOCK_START });
-    if (options.stoppedClock) await page.clock.pauseAt(CLOCK_START + 1);
+    if (options.runningClock) await page.clock.install({ time: CLOCK_START });
+    if (options.stoppedClock) {
+      // An installed clock runs until paused, and it can only be paused ahead of where it stands:
+      // installed a minute early, it is still behind the pause however slow the machine is.
+      await page.clock.install({ time: CLOCK_START - 60_000 });
+      await page.clock.pauseAt(CLOCK_START + 1);
+    }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>
       page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);

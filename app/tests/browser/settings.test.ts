@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import { sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
 import { browserSuite, fake, text } from "./harness";
 
 const { open } = browserSuite();
@@ -214,5 +214,46 @@ describe("information pages", () => {
     await terms.page.getByText(text("دریافت این صفحه ناموفق بود")).waitFor();
     await terms.page.getByRole("link", { name: text("بازگشت به فروشگاه") }).click();
     await terms.page.locator("[data-screen=StoreScreen]").waitFor();
+  });
+});
+
+describe("favourites", () => {
+  const favorite = (id: string, titleEn: string) => ({
+    ...sampleProduct({ id, titleEn }),
+    favoritedAt: "2024-03-01T08:00:00Z",
+  });
+
+  it("shows placeholders, then a card for each favourite in the list's order", async () => {
+    const { page } = await open({
+      path: "/favorites",
+      answers: {
+        ...signedIn,
+        api_get_favorites: { items: [favorite("p-b", "Beta"), favorite("p-a", "Alpha")] },
+      },
+      hold: ["api_get_favorites"],
+    });
+    const screen = page.locator("[data-screen=FavoritesScreen]");
+    await screen.locator("[data-loading] .skeleton").nth(5).waitFor();
+    await fake.release(page, "api_get_favorites", {
+      items: [favorite("p-b", "Beta"), favorite("p-a", "Alpha")],
+    });
+    await screen.locator("[data-product-card]").nth(1).waitFor();
+    expect(
+      await screen
+        .locator("[data-product-card]")
+        .evaluateAll((els) => els.map((e) => e.getAttribute("data-product-card"))),
+    ).toEqual(["p-b", "p-a"]);
+    await screen.getByRole("link", { name: text("فارسیساز Alpha") }).click();
+    await page.locator("[data-screen=ProductScreen]").waitFor();
+    expect(new URL(page.url()).pathname).toBe("/store/p-a");
+  });
+
+  it.each([
+    [{ items: [] }, "هنوز چیزی اینجا نیست"],
+    [{ items: null }, "دریافت علاقهمندیها ناموفق بود"],
+  ])("shows its own state for %j", async (answer, title) => {
+    const { page } = await open({ path: "/favorites", answers: { ...signedIn, api_get_favorites: answer } });
+    await page.getByText(text(title)).waitFor();
+    expect(await page.locator("[data-product-card]").count()).toBe(0);
   });
 });
