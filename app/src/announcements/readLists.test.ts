@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { Announcement } from "@mavlet/ui/contract";
+import { sampleAnnouncement } from "@mavlet/ui/contract/fixtures";
 import type { KeyValueStorage } from "@mavlet/ui";
 import { memoryStorage as memory } from "@mavlet/ui/storage/memory";
 import {
@@ -13,19 +14,7 @@ import {
 } from "./readLists";
 
 const announcement = (id: string, over: Record<string, unknown> = {}) =>
-  Announcement.parse({
-    id,
-    title: id,
-    body: "",
-    popup: false,
-    imageUrl: "",
-    buttonLabel: "",
-    buttonHref: "",
-    published: true,
-    publishedAt: "2024-03-01T08:00:00Z",
-    updatedAt: "2024-03-01T08:00:00Z",
-    ...over,
-  });
+  Announcement.parse(sampleAnnouncement({ id, title: id, ...over }));
 
 describe("readIds", () => {
   it.each([

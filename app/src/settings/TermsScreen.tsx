@@ -1,5 +1,5 @@
-import { Link } from "react-router";
-import { ArrowRightIcon, useRoutes } from "@mavlet/ui";
+import { useRoutes } from "@mavlet/ui";
+import { BackLink } from "../frame/BackLink";
 import { useInstallTerms } from "./queries";
 import { ServicePage } from "./ServicePage";
 import { settingsTexts as T } from "./texts";
@@ -12,15 +12,7 @@ export function TermsScreen() {
       title={T.terms}
       subtitle={T.termsSubtitle}
       page={useInstallTerms()}
-      footer={
-        <Link
-          to={routes.storeHome()}
-          className="inline-flex items-center gap-2 self-start text-sm text-[var(--primary)] hover:underline"
-        >
-          <ArrowRightIcon className="size-4" />
-          {T.backToStore}
-        </Link>
-      }
+      footer={<BackLink to={routes.storeHome()} label={T.backToStore} className="text-[var(--primary)]" />}
     />
   );
 }

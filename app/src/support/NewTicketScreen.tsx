@@ -1,17 +1,9 @@
 import { useEffect, useState } from "react";
-import { Link, useNavigate, useSearchParams } from "react-router";
+import { useNavigate, useSearchParams } from "react-router";
 import type { SupportTopic } from "@mavlet/ui/contract";
-import {
-  ArrowRightIcon,
-  CheckIcon,
-  EmptyState,
-  HeadsetIcon,
-  Skeleton,
-  TextInput,
-  cx,
-  toast,
-} from "@mavlet/ui";
+import { CheckIcon, EmptyState, HeadsetIcon, TextInput, cx, toast } from "@mavlet/ui";
 import { failureMessage } from "../core/errors";
+import { BackLink } from "../frame/BackLink";
 import { usePageHeader } from "../frame/pageHeader";
 import { supportApi } from "./api";
 import { FaqHints } from "./FaqHints";
@@ -20,7 +12,7 @@ import { supportPaths } from "./paths";
 import { ProductPicker } from "./ProductPicker";
 import { useCreateTicket, useSupportTopics } from "./queries";
 import { TicketComposer } from "./TicketComposer";
-import { TopicIcon } from "./ticketParts";
+import { Placeholders, TopicIcon } from "./ticketParts";
 import { supportTexts as T } from "./texts";
 
 const MAX_SUBJECT = 150;
@@ -122,13 +114,7 @@ export function NewTicketScreen() {
 
   let topicCards;
   if (!topics.data && topics.isPending) {
-    topicCards = (
-      <div className="grid gap-3 sm:grid-cols-2">
-        {[0, 1, 2, 3].map((i) => (
-          <Skeleton key={i} className="h-20 w-full" />
-        ))}
-      </div>
-    );
+    topicCards = <Placeholders count={4} className="h-20" grid />;
   } else if (offered.length === 0) {
     topicCards = <EmptyState icon={<HeadsetIcon />} title={T.noTopics} description={T.noTopicsHint} />;
   } else {
@@ -143,13 +129,7 @@ export function NewTicketScreen() {
 
   return (
     <section className="flex flex-col gap-6 px-[var(--page-gutter)] py-8" data-screen="NewTicketScreen">
-      <Link
-        to={supportPaths.list()}
-        className="inline-flex items-center gap-2 self-start text-sm text-[var(--text-muted)] hover:text-[var(--text)]"
-      >
-        <ArrowRightIcon className="size-4" />
-        {T.backToTickets}
-      </Link>
+      <BackLink to={supportPaths.list()} label={T.backToTickets} />
       <header className="flex flex-col gap-2">
         <h1 className="text-2xl font-extrabold">{T.newTicket}</h1>
         <p className="text-sm text-[var(--text-muted)]">{T.newTicketSubtitle}</p>

@@ -6,7 +6,6 @@ import {
   EmptyState,
   HeadsetIcon,
   PlusIcon,
-  Skeleton,
   Hint,
   WarningIcon,
   cx,
@@ -18,7 +17,7 @@ import { usePageHeader } from "../frame/pageHeader";
 import { pageCount } from "./tickets";
 import { useTickets } from "./queries";
 import { supportPaths } from "./paths";
-import { StatusBadge, TopicIcon } from "./ticketParts";
+import { Placeholders, StatusBadge, TopicIcon } from "./ticketParts";
 import { supportTexts as T } from "./texts";
 
 type Tab = "open" | "closed";
@@ -85,13 +84,7 @@ export function SupportScreen() {
 
   let body;
   if (!data && tickets.isPending) {
-    body = (
-      <div className="flex flex-col gap-3" data-loading="">
-        {[0, 1, 2].map((i) => (
-          <Skeleton key={i} className="h-24 w-full" />
-        ))}
-      </div>
-    );
+    body = <Placeholders count={3} className="h-24" />;
   } else if (!data) {
     body = <EmptyState icon={<WarningIcon />} title={T.listFailed} description={T.listFailedHint} />;
   } else if (data.items.length === 0) {

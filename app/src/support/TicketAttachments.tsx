@@ -1,7 +1,6 @@
 import { useEffect, useState } from "react";
-import * as Dialog from "@radix-ui/react-dialog";
 import type { Attachment } from "@mavlet/ui/contract";
-import { CloseIcon, FileIcon, ImageOffIcon, Spinner, toast } from "@mavlet/ui";
+import { FileIcon, ImageOffIcon, Lightbox, Spinner, toast } from "@mavlet/ui";
 import { failureMessage } from "../core/errors";
 import { supportApi } from "./api";
 import { formatAttachmentSize } from "./tickets";
@@ -32,33 +31,19 @@ function useAttachmentData(attachmentId: string, variant: "thumb" | "full"): Loa
 function ImageViewer({ attachment, onClose }: { attachment: Attachment; onClose: () => void }) {
   const full = useAttachmentData(attachment.id, "full");
   return (
-    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[90] bg-black/90 backdrop-blur-md" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="fixed inset-0 z-[90] grid place-items-center p-8"
-          data-attachment-viewer=""
-          onPointerDown={(event) => {
-            // A press anywhere but on the picture itself closes the viewer.
-            if (!(event.target instanceof HTMLImageElement)) onClose();
-          }}
-        >
-          <Dialog.Title className="sr-only">{attachment.filename}</Dialog.Title>
-          <Dialog.Close
-            aria-label={T.close}
-            className="absolute end-4 top-4 rounded-full p-2 text-white/80 hover:text-white"
-          >
-            <CloseIcon className="size-6" />
-          </Dialog.Close>
-          {full.state === "loading" && <Spinner />}
-          {full.state === "failed" && <p className="text-sm text-white/80">{T.imageFailed}</p>}
-          {full.state === "ready" && (
-            <img src={full.src} alt={attachment.filename} className="max-h-full max-w-full object-contain" />
-          )}
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <Lightbox
+      title={attachment.filename}
+      onClose={onClose}
+      className="fixed inset-0 z-[90] grid place-items-center p-8"
+    >
+      <div data-attachment-viewer="" className="contents">
+        {full.state === "loading" && <Spinner />}
+        {full.state === "failed" && <p className="text-sm text-white/80">{T.imageFailed}</p>}
+        {full.state === "ready" && (
+          <img src={full.src} alt={attachment.filename} className="max-h-full max-w-full object-contain" />
+        )}
+      </div>
+    </Lightbox>
   );
 }
 

@@ -2,14 +2,12 @@ import { useEffect, useRef } from "react";
 import { Link, useParams } from "react-router";
 import type { TicketDetail, TicketMessage } from "@mavlet/ui/contract";
 import {
-  ArrowRightIcon,
   Button,
   CheckIcon,
   EmptyState,
   HeadsetIcon,
   MarkdownView,
   RefreshIcon,
-  Skeleton,
   WarningIcon,
   cx,
   formatDate,
@@ -19,6 +17,7 @@ import {
   useRoutes,
 } from "@mavlet/ui";
 import { failureMessage } from "../core/errors";
+import { BackLink } from "../frame/BackLink";
 import { usePageHeader } from "../frame/pageHeader";
 import { useAuthStore } from "../session/authStore";
 import { authorLabel, diagnosticsEntries, groupByDay, messageTime } from "./tickets";
@@ -26,20 +25,8 @@ import { supportPaths } from "./paths";
 import { useMarkTicketRead, useReplyTicket, useTicket, useTicketStatus } from "./queries";
 import { TicketAttachments } from "./TicketAttachments";
 import { TicketComposer } from "./TicketComposer";
-import { StatusBadge, TopicIcon } from "./ticketParts";
+import { Placeholders, StatusBadge, TopicIcon } from "./ticketParts";
 import { supportTexts as T } from "./texts";
-
-function BackLink() {
-  return (
-    <Link
-      to={supportPaths.list()}
-      className="inline-flex items-center gap-2 self-start text-sm text-[var(--text-muted)] hover:text-[var(--text)]"
-    >
-      <ArrowRightIcon className="size-4" />
-      {T.backToTickets}
-    </Link>
-  );
-}
 
 function Message({ message, userName }: { message: TicketMessage; userName: string | undefined }) {
   if (message.authorRole === "system") {
@@ -231,13 +218,7 @@ export function TicketScreen() {
 
   let body;
   if (!ticket && query.isPending) {
-    body = (
-      <div className="flex flex-col gap-3" data-loading="">
-        {[0, 1, 2].map((i) => (
-          <Skeleton key={i} className="h-24 w-full" />
-        ))}
-      </div>
-    );
+    body = <Placeholders count={3} className="h-24" />;
   } else if (!ticket) {
     body = (
       <EmptyState
@@ -266,7 +247,7 @@ export function TicketScreen() {
 
   return (
     <section className="flex flex-col gap-6 px-[var(--page-gutter)] py-8" data-screen="TicketScreen">
-      <BackLink />
+      <BackLink to={supportPaths.list()} label={T.backToTickets} />
       {body}
     </section>
   );

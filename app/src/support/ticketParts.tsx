@@ -2,6 +2,8 @@ import type { ComponentType } from "react";
 import type { TicketSummary } from "@mavlet/ui/contract";
 import {
   Badge,
+  Skeleton,
+  cx,
   CartIcon,
   DownloadIcon,
   HelpIcon,
@@ -33,4 +35,23 @@ export function TopicIcon({ topicId, className }: { topicId: string; className?:
 
 export function StatusBadge({ status }: { status: TicketSummary["status"] }) {
   return <Badge tone={STATUS_TONES[status]}>{T.status[status]}</Badge>;
+}
+
+/** Stand-ins for rows or cards that are still loading. */
+export function Placeholders({
+  count,
+  className,
+  grid = false,
+}: {
+  count: number;
+  className: string;
+  grid?: boolean;
+}) {
+  return (
+    <div className={grid ? "grid gap-3 sm:grid-cols-2" : "flex flex-col gap-3"} data-loading="">
+      {Array.from({ length: count }, (_, i) => (
+        <Skeleton key={i} className={cx("w-full", className)} />
+      ))}
+    </div>
+  );
 }

@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import { sampleAnnouncement, sampleUser } from "@mavlet/ui/contract/fixtures";
 import { browserSuite, text } from "./harness";
 
 const { open } = browserSuite();
@@ -11,19 +11,8 @@ const PICTURE = `data:image/svg+xml;base64,${Buffer.from(
   '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" fill="#4338ca"/></svg>',
 ).toString("base64")}`;
 
-const announcement = (id: string, over: Record<string, unknown> = {}) => ({
-  id,
-  title: `اطلاعیه ${id}`,
-  body: `متن **${id}**`,
-  popup: false,
-  imageUrl: "",
-  buttonLabel: "",
-  buttonHref: "",
-  published: true,
-  publishedAt: "2024-03-01T08:00:00Z",
-  updatedAt: "2024-03-01T08:00:00Z",
-  ...over,
-});
+const announcement = (id: string, over: Record<string, unknown> = {}) =>
+  sampleAnnouncement({ id, title: `اطلاعیه ${id}`, body: `متن **${id}**`, ...over });
 const list = (...items: unknown[]) => ({ items });
 
 const bell = (page: Page) => page.locator("header").getByRole("button", { name: text("اعلانها") });

@@ -15,6 +15,7 @@ export {
 export { Toaster } from "./toast/Toaster";
 export { MarkdownView } from "./markdown/MarkdownView";
 export { MarkdownGallery } from "./markdown/MarkdownGallery";
+export { Lightbox } from "./primitives/Lightbox";
 export { parseBlocks, parseInline } from "./markdown/parse";
 export { Button, type ButtonProps } from "./primitives/Button";
 export { TextInput } from "./primitives/TextInput";
