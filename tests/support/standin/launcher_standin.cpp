@@ -9,7 +9,11 @@
 // keeps the bytes as they are and reads them at run time.
 volatile const char kVersionField[64] = "MAVLET-STANDIN-VERSION=1.2.0";
 
+// Bulk, so that the stand-in is about as large as a bundle whose transfer can break off half-way.
+volatile const unsigned char kBulk[256 * 1024] = {1};
+
 int main(int argc, char** argv) {
+  if (kBulk[0] != 1) return 1;
   char version[64] = {};
   for (unsigned i = 23; i < sizeof kVersionField && kVersionField[i] != '\0'; ++i) {
     version[i - 23] = kVersionField[i];
