@@ -307,9 +307,15 @@ Outcome<Done> run_update_install(Services& services, bool restart,
 
   auto file = create_bundle_file(executable);
   if (!file) return fail(progress.failed(install_failed(file.error())));
+  // Closed before the restart: a file still open for writing cannot be executed (ETXTBSY), and
+  // after a bare executable's install this one is the new launcher.
   struct Closer {
     int fd;
-    ~Closer() { ::close(fd); }
+    void close() {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+    ~Closer() { close(); }
   } closer{file->fd};
 
   if (auto downloaded = download_bundle(*updater, entry.url, file->fd, progress); !downloaded) {
@@ -318,9 +324,9 @@ Outcome<Done> run_update_install(Services& services, bool restart,
   }
   const std::uint64_t length = progress.received.load();
   progress.emit("installing", length);
-  if (auto installed = verify_and_install(services, settings, entry, *file, length); !installed) {
-    return fail(progress.failed(install_failed(installed.error())));
-  }
+  auto installed = verify_and_install(services, settings, entry, *file, length);
+  closer.close();
+  if (!installed) return fail(progress.failed(install_failed(installed.error())));
   progress.emit("done", length);
   if (!restart) return Done{};
   if (!services.program.restart) {

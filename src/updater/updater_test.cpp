@@ -15,6 +15,7 @@
 
 #include "commands/endpoint.hpp"
 #include "lib/command.hpp"
+#include "support/child_process.hpp"
 #include "support/command_harness.hpp"
 #include "support/scoped_env.hpp"
 #include "support/script_server.hpp"
@@ -727,14 +728,16 @@ TEST(UpdateInstallTest, RestartComesAfterDoneAndAFailedOneIsTheAnswer) {
   world.offer(world.new_launcher);
   std::vector<std::string> restarts;
   world.services.program.restart = [&] {
-    // What the launcher's restart would start: the new launcher, in place.
-    restarts.push_back(test::read_file(world.executable()) == world.new_launcher ? "new" : "old");
+    // What the launcher's restart would start can be started (nothing holds it open for
+    // writing), and it is the new launcher.
+    test::ChildProcess started({world.executable().string()}, "");
+    restarts.push_back(started.read_line().value_or("nothing"));
     restarts.push_back(world.events_seen().back().substr(0, 4));
     return std::string("No such file or directory (os error 2)");
   };
   EXPECT_EQ(world.install(/*restart=*/true),
             "upstream error: restart failed: No such file or directory (os error 2)");
-  EXPECT_EQ(restarts, (std::vector<std::string>{"new", "done"}));
+  EXPECT_EQ(restarts, (std::vector<std::string>{"mavlet-launcher 1.3.0", "done"}));
 
   UpdateWorld again;
   again.offer(again.new_launcher);
