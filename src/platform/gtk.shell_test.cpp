@@ -22,6 +22,7 @@
 #include "support/desktop/main_loop.hpp"
 #include "support/desktop/page_script.hpp"
 #include "support/desktop/x11_windows.hpp"
+#include "support/update_service.hpp"
 
 namespace mavlet {
 namespace {
@@ -225,6 +226,50 @@ TEST_F(AppTest, RestartCleansUpThenStartsTheRecordedProgramWithItsArguments) {
   GVariant* item = host.item_property("Id");
   EXPECT_EQ(item, nullptr) << "the item answers no more";
   if (item != nullptr) g_variant_unref(item);
+}
+
+// The whole road from the page: the update's events reach the page in the order sent, the
+// launcher is replaced, and the restart starts the new one with the saved arguments.
+TEST_F(AppTest, UpdateInstallFromThePageReplacesTheLauncherAndRestartsIt) {
+  test::UpdateService service;
+  service.offer(service.new_launcher);
+  g_exec_seen.clear();
+  start(ProgramStart{service.executable(), {"mavlet-launcher", "--saved"}}, {}, &record_exec);
+  WebKitWebView* view = widget_of(app_webview(*app_));
+  ASSERT_TRUE(testing::wait_loaded(view));
+  const std::string answer = page_call(view, R"js(
+    const bridge = window.__MAVLET_BRIDGE__;
+    const seen = [];
+    const handler = bridge.transformCallback((message) => seen.push(message.payload));
+    await bridge.invoke("plugin:event|listen", { event: "update://progress", handler });
+    let answer;
+    try {
+      answer = "answered " + JSON.stringify(await bridge.invoke("update_install", { restart: true }));
+    } catch (error) {
+      answer = String(error);
+    }
+    // "done" is sent before the answer, but arrives on a road of its own.
+    for (let i = 0; i < 500 && !seen.some((p) => p.phase === "done"); ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    const counts = seen.map((p) => p.downloadedBytes);
+    return {
+      answer,
+      phases: [...new Set(seen.map((p) => p.phase))],
+      rising: counts.every((n, i) => i === 0 || n >= counts[i - 1]),
+      last: seen[seen.length - 1],
+    };)js");
+  const auto result = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_TRUE(result.is_object()) << answer;
+  // The recorded exec returns, which a real one never does: its text is the command's answer.
+  EXPECT_EQ(result["answer"], "upstream error: restart failed: exec recorded");
+  EXPECT_EQ(result["phases"], nlohmann::json({"downloading", "installing", "done"}));
+  EXPECT_EQ(result["rising"], true);
+  EXPECT_EQ(result["last"]["downloadedBytes"], service.bundle.size());
+  EXPECT_EQ(test::read_file(service.executable()), service.new_launcher);
+  EXPECT_EQ(g_exec_seen, (std::vector<std::string>{service.executable().string(), "mavlet-launcher",
+                                                   "--saved"}));
+  EXPECT_FALSE(app_has_tray(*app_));
 }
 
 TEST_F(AppTest, ARestartThatCannotStartLeavesTheLauncherAsItWas) {

@@ -20,7 +20,7 @@ mode_t test_umask() {
 }
 
 std::string standin() {
-  return test::file_bytes(MAVLET_STANDIN);
+  return test::file_bytes(test::standin_launcher());
 }
 
 TEST(BundleTest, KindByFirstBytes) {
@@ -164,6 +164,26 @@ TEST(BundleTest, DamagedTarballs) {
     ASSERT_FALSE(top.ok());
     EXPECT_TRUE(top.error().starts_with("the tarball is damaged: ")) << top.error();
   }
+}
+
+// The README's recipe: the release folder packed by GNU tar.
+TEST(BundleTest, UnpacksATarballOfGnuTar) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "mavlet-launcher-1.3.0/icons");
+  dir.write("mavlet-launcher-1.3.0/mavlet-launcher", standin());
+  dir.write("mavlet-launcher-1.3.0/ir.mavlet.launcher.desktop", "[Desktop Entry]\n");
+  dir.write("mavlet-launcher-1.3.0/icons/32x32.png", "png");
+  const std::string command = "tar -C " + dir.path().string() + " -czf " +
+                              (dir / "bundle.tar.gz").string() + " mavlet-launcher-1.3.0";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string bundle = test::file_bytes(dir / "bundle.tar.gz");
+  EXPECT_EQ(bundle_kind(bundle), BundleKind::Tarball);
+  std::filesystem::create_directories(dir / "into");
+  const auto top = unpack_tarball(bundle, dir / "into", {1 << 30, 100});
+  ASSERT_TRUE(top.ok()) << top.error();
+  EXPECT_EQ(*top, "mavlet-launcher-1.3.0");
+  EXPECT_EQ(test::read_file(dir / "into/mavlet-launcher-1.3.0/mavlet-launcher"), standin());
+  EXPECT_EQ(test::read_file(dir / "into/mavlet-launcher-1.3.0/icons/32x32.png"), "png");
 }
 
 }  // namespace

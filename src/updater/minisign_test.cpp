@@ -10,8 +10,7 @@
 namespace mavlet {
 namespace {
 
-const std::filesystem::path kKeyFolder =
-    std::filesystem::path(MAVLET_SOURCE_DIR) / "tests/support/update-key";
+const std::filesystem::path kKeyFolder = test::update_key_folder();
 
 std::string sign(std::string_view bytes, bool legacy = false) {
   return test::minisign_sign(kKeyFolder / "minisign.key", bytes, "timestamp:1 file:bundle", legacy);

@@ -22,6 +22,7 @@
 #include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
 #include "support/update_bundle.hpp"
+#include "support/update_service.hpp"
 
 namespace mavlet {
 namespace {
@@ -30,16 +31,11 @@ namespace fs = std::filesystem;
 using test::ScriptedReply;
 using Kind = test::TarEntry::Kind;
 
-constexpr const char* kManifestPath = "/api/v1/launcher/update/linux/x86_64/1.2.0";
-const fs::path kKeyFolder = fs::path(MAVLET_SOURCE_DIR) / "tests/support/update-key";
-
-std::string test_key_setting() {
-  return test::base64_text(test::file_bytes(kKeyFolder / "minisign.pub"));
-}
+constexpr const char* kManifestPath = test::kUpdateManifestPath;
+const fs::path kKeyFolder = test::update_key_folder();
 
 std::string sign(std::string_view bytes, bool legacy = false) {
-  return test::base64_text(
-      test::minisign_sign(kKeyFolder / "minisign.key", bytes, "timestamp:1 file:bundle", legacy));
+  return test::UpdateService::sign(bytes, legacy);
 }
 
 // The folder's names (recursively, "sub/name"), to see that nothing is left behind.
@@ -73,68 +69,15 @@ unsigned mode_of(const fs::path& file) {
   return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// A TLS service of its own authority (the updater trusts it through SSL_CERT_FILE), with the
-// manifest at the endpoint and the bundle at /bundle, and an install folder holding the
-// stand-in launcher of version 1.2.0.
-class UpdateWorld {
+// The update service with the updater's settings for it and services that record the events.
+class UpdateWorld : public test::UpdateService {
  public:
   UpdateWorld() {
-    std::ofstream(dir / "authority.pem") << certificates.authority_pem;
-    env.set("SSL_CERT_FILE", (dir / "authority.pem").string());
-    env.clear("SSL_CERT_DIR");
-    for (const char* proxy :
-         {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      env.clear(proxy);
-    }
-    env.set(kCoreUrlVariable, server.origin());
-    fs::create_directories(dir / "root/app");
-    old_launcher = test::file_bytes(MAVLET_STANDIN);
-    new_launcher = test::standin_with_version(old_launcher, "1.3.0");
-    write_launcher();
-    settings.public_key = test_key_setting();
+    settings.public_key = key_setting();
     settings.current_version = "1.2.0";
     settings.stall_seconds = 2;
     settings.manifest_seconds = 5;
     services.program.executable = executable();
-    server.set_handler([this](const test::RecordedRequest& request) {
-      if (request.target == kManifestPath) return manifest_reply;
-      if (request.target == "/bundle") return bundle_reply;
-      return ScriptedReply::text(404, "");
-    });
-  }
-
-  fs::path executable() const { return dir / "root/app/mavlet-launcher"; }
-
-  void write_launcher() const {
-    dir.write("root/app/mavlet-launcher", old_launcher);
-    fs::permissions(executable(), fs::perms(0755));
-  }
-
-  // The launcher stands in a release folder: its desktop entry and a picture beside it.
-  void make_release_folder() const {
-    dir.write("root/app/ir.mavlet.launcher.desktop", "[Desktop Entry]\nName=old\n");
-    fs::create_directories(dir / "root/app/icons");
-    dir.write("root/app/icons/old.png", "old picture");
-  }
-
-  // Serves `bundle` with `signature` (the Base64 of a signature file).
-  void offer(std::string bundle_bytes, std::string signature) {
-    bundle_reply = ScriptedReply::text(200, bundle_bytes);
-    bundle_reply.part_size = 16 * 1024;
-    bundle = std::move(bundle_bytes);
-    offer_manifest(nlohmann::json{
-        {"version", "1.3.0"},
-        {"notes", "new"},
-        {"platforms",
-         {{"linux-x86_64", {{"url", server.url("/bundle")}, {"signature", signature}}}}}});
-  }
-  void offer(std::string bundle_bytes) {
-    const std::string signature = sign(bundle_bytes);
-    offer(std::move(bundle_bytes), signature);
-  }
-
-  void offer_manifest(const nlohmann::json& manifest) {
-    manifest_reply = ScriptedReply::text(200, manifest.dump());
   }
 
   // The events, a run of "downloading" events as one line with its last count (each run checked:
@@ -184,15 +127,6 @@ class UpdateWorld {
     return outcome ? "ok" : outcome.error().display();
   }
 
-  test::TempDir dir;
-  test::TestCertificates certificates = test::make_test_certificates();
-  test::ScriptServer server{test::ServerTls{certificates.server_pem, certificates.server_key_pem}};
-  test::ScopedEnv env;
-  std::string old_launcher;
-  std::string new_launcher;
-  std::string bundle;
-  ScriptedReply manifest_reply = ScriptedReply::text(204, "");
-  ScriptedReply bundle_reply = ScriptedReply::text(404, "");
   UpdaterSettings settings;
   test::RecordingEvents recorded;
   MemorySecretStore store;

@@ -173,6 +173,14 @@ std::string minisign_new_key(const fs::path& folder) {
   return file_bytes(public_file);
 }
 
+std::filesystem::path standin_launcher() {
+  return MAVLET_FIXTURE_STANDIN;
+}
+
+std::filesystem::path update_key_folder() {
+  return MAVLET_FIXTURE_UPDATE_KEYS;
+}
+
 std::string standin_with_version(std::string_view standin, std::string_view version) {
   const std::size_t at = standin.find(kVersionMarker);
   if (at == std::string_view::npos || standin.find(kVersionMarker, at + 1) != std::string::npos) {

@@ -37,6 +37,13 @@ std::string minisign_sign(const std::filesystem::path& secret_key, std::string_v
 // file's text.
 std::string minisign_new_key(const std::filesystem::path& folder);
 
+// The stand-in launcher's executable of this build (it reports version 1.2.0).
+std::filesystem::path standin_launcher();
+
+// The folder of the test update key: "minisign.key" (unencrypted) and "minisign.pub", whose
+// Base64 is the build's default update key.
+std::filesystem::path update_key_folder();
+
 // The stand-in launcher (tests/support/standin) with `version` as the version it reports.
 std::string standin_with_version(std::string_view standin, std::string_view version);
 

@@ -31,7 +31,9 @@ const char* const kEndpoint = "/api/v1/launcher/update/linux/x86_64/1.2.0";
 
 const LauncherReleases& releases() {
   static const LauncherReleases made =
-      make_launcher_releases(MAVLET_SANDBOX_STANDIN, MAVLET_SANDBOX_UPDATE_KEY).value();
+      make_launcher_releases(test::standin_launcher().string(),
+                             (test::update_key_folder() / "minisign.key").string())
+          .value();
   return made;
 }
 
@@ -118,8 +120,7 @@ TEST(LauncherUpdates, EveryDelivery) {
 
 TEST(LauncherUpdates, ReleasesVerifyWithMinisignAndHoldTheNewLauncher) {
   test::TempDir dir;
-  const std::string key_file = std::string(MAVLET_SANDBOX_UPDATE_KEY);
-  const std::string public_key = key_file.substr(0, key_file.rfind('/')) + "/minisign.pub";
+  const std::string public_key = (test::update_key_folder() / "minisign.pub").string();
   for (const LauncherBundle* bundle : {&releases().tarball, &releases().executable}) {
     const auto file = dir.write(bundle->file, bundle->bytes);
     // The manifest carries the signature file as Base64.
@@ -161,7 +162,8 @@ TEST(LauncherUpdates, TheLaunchersAnswersAndEventsKeepTheContract) {
   test::TempDir dir;
   const auto authority = dir.write("authority.pem", (*host)->authority_pem());
   std::filesystem::create_directories(dir / "app");
-  const auto launcher = dir.write("app/mavlet-launcher", test::file_bytes(MAVLET_SANDBOX_STANDIN));
+  const auto launcher =
+      dir.write("app/mavlet-launcher", test::file_bytes(test::standin_launcher().string()));
   ::chmod(launcher.c_str(), 0755);
   ::setenv("MAVLET_CORE_URL", (*host)->origin().c_str(), 1);
   ::setenv("SSL_CERT_FILE", authority.c_str(), 1);

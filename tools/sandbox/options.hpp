@@ -6,6 +6,7 @@
 
 #include "lib/result.hpp"
 #include "state.hpp"
+#include "support/update_bundle.hpp"
 
 namespace mavlet::sandbox {
 
@@ -18,8 +19,8 @@ struct CommandLine {
   // DIR/authority.pem. The releases are made from --updater-standin (the stand-in launcher) and
   // signed with --updater-key (an unencrypted minisign key); both default to the test tree's.
   std::string updater;
-  std::string updater_standin = MAVLET_SANDBOX_STANDIN;
-  std::string updater_key = MAVLET_SANDBOX_UPDATE_KEY;
+  std::string updater_standin = test::standin_launcher();
+  std::string updater_key = test::update_key_folder() / "minisign.key";
 };
 
 // "--port N", "--seed N", "--token-ttl SECONDS", "--bench-pack-mib N", "--write-game DIR",

@@ -57,8 +57,8 @@ TEST(CommandLine, UpdaterOptions) {
   auto defaults = parse_command_line({});
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->updater, "") << "no updater unless asked";
-  EXPECT_EQ(defaults->updater_standin, MAVLET_SANDBOX_STANDIN);
-  EXPECT_EQ(defaults->updater_key, MAVLET_SANDBOX_UPDATE_KEY);
+  EXPECT_EQ(defaults->updater_standin, test::standin_launcher().string());
+  EXPECT_EQ(defaults->updater_key, (test::update_key_folder() / "minisign.key").string());
 
   auto line = parse_command_line(
       {"--updater", "/tmp/u", "--updater-standin=/tmp/s", "--updater-key", "/tmp/k"});
