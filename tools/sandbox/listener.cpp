@@ -13,30 +13,37 @@
 namespace mavlet::sandbox {
 
 Result<std::unique_ptr<Listener>, std::string> Listener::start(std::function<void(int fd)> serve,
-                                                               const std::string& what) {
+                                                               const std::string& what,
+                                                               ListenerSettings settings) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = 0;
+  address.sin_port = htons(settings.port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 64) != 0) {
-    std::string error = what + " cannot listen: " + std::strerror(errno);
+      ::listen(fd, 128) != 0) {
+    std::string error = what + " cannot listen on 127.0.0.1:" + std::to_string(settings.port) +
+                        ": " + std::strerror(errno);
     ::close(fd);
     return fail(std::move(error));
   }
   socklen_t length = sizeof address;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  std::unique_ptr<Listener> listener(new Listener(fd, ntohs(address.sin_port), std::move(serve)));
+  std::unique_ptr<Listener> listener(
+      new Listener(fd, ntohs(address.sin_port), std::move(serve), std::move(settings)));
   listener->acceptor_ = std::thread([raw = listener.get()] { raw->accept_loop(); });
   return listener;
 }
 
-Listener::Listener(int listen_fd, uint16_t port, std::function<void(int fd)> serve)
-    : listen_fd_(listen_fd), port_(port), serve_(std::move(serve)) {}
+Listener::Listener(int listen_fd, uint16_t port, std::function<void(int fd)> serve,
+                   ListenerSettings settings)
+    : listen_fd_(listen_fd),
+      port_(port),
+      serve_(std::move(serve)),
+      settings_(std::move(settings)) {}
 
 Listener::~Listener() {
   stop();
@@ -71,11 +78,16 @@ void Listener::accept_loop() {
       }
       continue;
     }
-    // A client that stops reading must not hold a thread for good.
-    timeval timeout{30, 0};
+    const int idle = settings_.idle_timeout_ms;
+    timeval timeout{idle / 1000, (idle % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     std::lock_guard lock(mutex_);
+    if (connections_.size() >= settings_.max_connections) {
+      if (settings_.refuse) settings_.refuse(fd);
+      ::close(fd);
+      continue;
+    }
     for (uint64_t id : finished_) {
       auto it = workers_.find(id);
       if (it != workers_.end()) {

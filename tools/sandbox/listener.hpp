@@ -18,12 +18,24 @@
 
 namespace mavlet::sandbox {
 
+struct ListenerSettings {
+  uint16_t port = 0;  // 0: a free port chosen by the system
+  // A connection that sends or takes nothing for this long fails its reads and writes, so that a
+  // client that stops reading cannot hold a thread for good.
+  int idle_timeout_ms = 30000;
+  // Each connection costs a thread; past this many the newcomer is handed to `refuse` and closed,
+  // so a runaway client cannot take the machine's threads with it.
+  std::size_t max_connections = 512;
+  std::function<void(int fd)> refuse;
+};
+
 class Listener {
  public:
-  // Listens on 127.0.0.1 at a free port; `serve` runs on a thread of its own for each connection,
-  // which is closed when it returns. `what` names the host in the failure text.
+  // Listens on 127.0.0.1; `serve` runs on a thread of its own for each connection, which is closed
+  // when it returns. `what` names the host in the failure text.
   static Result<std::unique_ptr<Listener>, std::string> start(std::function<void(int fd)> serve,
-                                                              const std::string& what);
+                                                              const std::string& what,
+                                                              ListenerSettings settings = {});
   ~Listener();
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
@@ -35,12 +47,14 @@ class Listener {
   void stop();
 
  private:
-  Listener(int listen_fd, uint16_t port, std::function<void(int fd)> serve);
+  Listener(int listen_fd, uint16_t port, std::function<void(int fd)> serve,
+           ListenerSettings settings);
   void accept_loop();
 
   int listen_fd_;
   uint16_t port_;
   std::function<void(int fd)> serve_;
+  ListenerSettings settings_;
   std::thread acceptor_;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
