@@ -410,6 +410,25 @@ TEST(UpdateInstallTest, EveryWayAnInstallGoes) {
          w.bundle_reply.close = true;
        },
        success("null"), "ok", After::New},
+      // libcurl takes the leading digits for the length and ends the body there; the events
+      // carry no total all the same, and the short bundle fails its signature.
+      {"Content-Length not a number",
+       [](UpdateWorld& w) {
+         w.offer(w.new_launcher);
+         w.bundle_reply.headers.push_back("Content-Length: 12abc");
+         w.bundle_reply.close = true;
+       },
+       {"downloading 12 of null", "installing 12 of 12",
+        "error 12 of null " + failed("the signature does not match the bundle")},
+       "",
+       After::Old},
+      {"Content-Length past 64 bits",
+       [](UpdateWorld& w) {
+         w.offer(w.new_launcher);
+         w.bundle_reply.headers.push_back("Content-Length: 99999999999999999999999");
+         w.bundle_reply.close = true;
+       },
+       success("null"), "ok", After::New},
       {"chunked",
        [](UpdateWorld& w) {
          w.offer(w.new_launcher);
@@ -593,15 +612,18 @@ TEST(UpdateInstallTest, EveryWayAnInstallGoes) {
     EXPECT_EQ(mode_of(launcher), 0755u);
     switch (c.after) {
       case After::Old:
-        EXPECT_EQ(test::read_file(launcher), world.old_launcher) << "the old install is untouched";
+        EXPECT_TRUE(test::read_file(launcher) == world.old_launcher)
+            << "the old install is untouched";
         EXPECT_EQ(names_in(world.dir / "root"), before) << "and nothing is left beside it";
         break;
       case After::New:
-        EXPECT_EQ(test::read_file(launcher), world.new_launcher);
+        EXPECT_TRUE(test::read_file(launcher) == world.new_launcher)
+            << "the new launcher is in place";
         EXPECT_EQ(names_in(world.dir / "root"), before) << "nothing else changed";
         break;
       case After::NewFolder:
-        EXPECT_EQ(test::read_file(launcher), world.new_launcher);
+        EXPECT_TRUE(test::read_file(launcher) == world.new_launcher)
+            << "the new launcher is in place";
         EXPECT_EQ(
             names_in(world.dir / "root"),
             (std::set<std::string>{"app", "app/mavlet-launcher", "app/ir.mavlet.launcher.desktop",
