@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleAnnouncement, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, text } from "./harness";
+import { browserSuite, pageClock, text } from "./harness";
 
 const { open } = browserSuite();
 const signedIn = { auth_current_user: sampleUser() };
@@ -182,33 +182,34 @@ describe("popup", () => {
     announcement("p2", { popup: true }),
   );
 
-  it("opens 2.5 s after the frame appears and marks itself shown when closed, not read", async () => {
+  // The wait starts with the list's arrival, which the bell's count shows in the same moment.
+  it("opens 2.5 s after the announcements arrive and marks itself shown when closed, not read", async () => {
     const { page } = await open({
       answers: { ...signedIn, api_get_announcements: popupList },
-      runningClock: true,
+      stoppedClock: true,
     });
-    await page.locator("[data-screen=HomeScreen]").waitFor();
-    await page.clock.runFor(2_000);
+    const clock = pageClock(page);
+    const arrived = await clock.until(page.locator("[data-bell-badge]"));
+    await clock.to(arrived + 2_480);
     expect(await popup(page).count()).toBe(0);
-    await page.clock.runFor(600);
-    await popup(page).waitFor();
+    await clock.until(popup(page), 40);
     expect(await page.getByRole("dialog").getByRole("heading").textContent()).toBe("اطلاعیه p1");
     expect(await popup(page).locator("img").getAttribute("src")).toBe(PICTURE);
     await page.keyboard.press("Escape");
-    await expect.poll(() => reads(page, SHOWN)).toEqual(["p1"]);
+    expect(await reads(page, SHOWN)).toEqual(["p1"]);
     expect(await reads(page, READ)).toEqual([]);
     // The second popup announcement waits behind the first one.
-    await page.clock.runFor(5_000);
+    await clock.to(clock.now() + 5_000);
     expect(await reads(page, SHOWN)).toEqual(["p1"]);
+    expect(await page.locator("[data-announcement-popup=p2]").count()).toBe(0);
   });
 
   it("follows its button and marks itself shown", async () => {
     const { page } = await open({
       answers: { ...signedIn, api_get_announcements: popupList },
-      runningClock: true,
+      stoppedClock: true,
     });
-    await page.locator("[data-screen=HomeScreen]").waitFor();
-    await page.clock.runFor(2_600);
+    await pageClock(page).until(popup(page), 6_000);
     await page.getByRole("button", { name: text("بزن بریم") }).click();
     await page.locator("[data-screen=LibraryScreen]").waitFor();
     expect(await reads(page, SHOWN)).toEqual(["p1"]);
@@ -216,14 +217,14 @@ describe("popup", () => {
 
   it("never opens for an announcement already read or shown", async () => {
     for (const storage of [{ [READ]: '["p1"]' }, { [SHOWN]: '["p1"]' }] as Array<Record<string, string>>) {
-      const { page, callsOf } = await open({
+      const { page } = await open({
         answers: { ...signedIn, api_get_announcements: popupList },
         storage,
-        runningClock: true,
+        stoppedClock: true,
       });
-      await page.locator("[data-screen=HomeScreen]").waitFor();
-      await expect.poll(async () => (await callsOf("api_get_announcements")).length).toBe(1);
-      await page.clock.runFor(5_000);
+      const clock = pageClock(page);
+      const arrived = await clock.until(page.locator("[data-bell-badge]"));
+      await clock.to(arrived + 5_000);
       expect(await popup(page).count()).toBe(0);
     }
   });

@@ -30,11 +30,6 @@ export interface OpenOptions {
   storage?: Record<string, string>;
   reducedMotion?: boolean;
   /**
-   * Starts the page on Playwright's fake clock, running: timers fire as time passes, and the test
-   * jumps ahead with `page.clock.runFor` to reach a poll or a delay without waiting for it.
-   */
-  runningClock?: boolean;
-  /**
    * Starts the page on Playwright's fake clock, stopped: no timer fires but when the test moves the
    * clock (`page.clock.runFor`, `runUntil`). The query cache delivers its answers by timer, so a
    * screen shows its data only once the clock has moved.
@@ -105,7 +100,6 @@ export function browserSuite() {
       await context.addInitScript((r: number) => (Math.random = () => r), options.random);
     }
     const page = await context.newPage();
-    if (options.runningClock) await page.clock.install({ time: CLOCK_START });
     if (options.stoppedClock) {
       // An installed clock runs until paused, and it can only be paused ahead of where it stands:
       // installed a minute early, it is still behind the pause however slow the machine is.
@@ -138,6 +132,27 @@ export async function runUntil(page: Page, locator: Locator, limitMs = 5_000): P
     await page.clock.runFor(10);
   }
   throw new Error(`nothing matched ${String(locator)} within ${limitMs} ms of the page's clock`);
+}
+
+/**
+ * A stopped clock walked in times since the page started: `until` runs it on until a locator shows,
+ * `to` moves it to a moment. A timer that starts at a moment the test only bounds (after a screen
+ * shows, before its data does) is then checked against those bounds rather than a guess.
+ */
+export function pageClock(page: Page) {
+  let now = 0;
+  return {
+    now: () => now,
+    until: async (locator: Locator, limitMs?: number) => {
+      now += await runUntil(page, locator, limitMs);
+      return now;
+    },
+    to: async (moment: number) => {
+      if (moment <= now) return;
+      await page.clock.runFor(moment - now);
+      now = moment;
+    },
+  };
 }
 
 /** A pattern that finds a printed Persian text whatever zero-width non-joiners the page has put back. */

@@ -8,7 +8,7 @@ import {
   sampleTicketSummary,
   sampleUser,
 } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, text } from "./harness";
+import { browserSuite, fake, pageClock, text } from "./harness";
 
 const { open } = browserSuite();
 const signedIn = { auth_current_user: sampleUser() };
@@ -158,31 +158,32 @@ describe("polling", () => {
   const count = async (callsOf: (c: string) => Promise<unknown[]>, cmd: string) =>
     (await callsOf(cmd)).length;
 
+  // Each poll starts with its screen, at a moment between the page's start and the moment its data
+  // shows; every bound below holds for any moment in between.
   it("asks for the unread count every 30 s, the list every 20 s and an open ticket every 10 s", async () => {
-    const { page, callsOf } = await open({
-      path: "/support",
-      answers: signedIn,
-      runningClock: true,
-    });
-    await page.locator("[data-ticket=tk-1]").waitFor();
+    const { page, callsOf } = await open({ path: "/support", answers: signedIn, stoppedClock: true });
+    const clock = pageClock(page);
+    const shown = await clock.until(page.locator("[data-ticket=tk-1]"));
     const unread0 = await count(callsOf, "api_support_unread");
     const list0 = await count(callsOf, "api_get_tickets");
-    await page.clock.runFor(19_000);
+    await clock.to(19_990);
     expect(await count(callsOf, "api_get_tickets")).toBe(list0);
-    await page.clock.runFor(1_500);
+    await clock.to(shown + 20_010);
     expect(await count(callsOf, "api_get_tickets")).toBe(list0 + 1);
+    await clock.to(29_990);
     expect(await count(callsOf, "api_support_unread")).toBe(unread0);
-    await page.clock.runFor(10_000);
+    await clock.to(shown + 30_010);
     expect(await count(callsOf, "api_support_unread")).toBe(unread0 + 1);
 
     await page.locator("[data-ticket=tk-1]").click();
-    await screen(page, "TicketScreen").getByText(text("نصب نمیشود")).first().waitFor();
+    const opened = clock.now();
+    const ticketShown = await clock.until(screen(page, "TicketScreen").locator("[data-day]"));
     const ticket0 = await count(callsOf, "api_get_ticket");
-    await page.clock.runFor(9_000);
+    await clock.to(opened + 9_990);
     expect(await count(callsOf, "api_get_ticket")).toBe(ticket0);
-    await page.clock.runFor(1_500);
+    await clock.to(ticketShown + 10_010);
     expect(await count(callsOf, "api_get_ticket")).toBe(ticket0 + 1);
-    await page.clock.runFor(10_000);
+    await clock.to(ticketShown + 20_010);
     expect(await count(callsOf, "api_get_ticket")).toBe(ticket0 + 2);
   });
 
@@ -431,13 +432,17 @@ describe("conversation", () => {
     const { page, callsOf } = await open({
       path: "/support/tk-1",
       answers: { ...signedIn, api_get_ticket: conversation },
-      runningClock: true,
+      stoppedClock: true,
     });
-    await page.locator("[data-day]").first().waitFor();
-    await expect.poll(async () => (await callsOf("api_mark_ticket_read")).length).toBe(1);
+    const clock = pageClock(page);
+    const shown = await clock.until(page.locator("[data-day]"));
+    await clock.to(shown + 100);
+    expect((await callsOf("api_mark_ticket_read")).length).toBe(1);
     const fetched = (await callsOf("api_get_ticket")).length;
-    await page.clock.runFor(10_500);
-    await expect.poll(async () => (await callsOf("api_get_ticket")).length).toBe(fetched + 1);
+    // The next poll brings the ticket back, still unread.
+    await clock.to(shown + 10_010);
+    expect((await callsOf("api_get_ticket")).length).toBe(fetched + 1);
+    await clock.to(shown + 10_200);
     expect(await callsOf("api_mark_ticket_read")).toEqual([
       { cmd: "api_mark_ticket_read", args: { ticketId: "tk-1" } },
     ]);

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, text } from "./harness";
+import { browserSuite, fake, pageClock, text } from "./harness";
 
 const { open } = browserSuite();
 const signedIn = { auth_current_user: sampleUser() };
@@ -19,36 +19,41 @@ const chip = (page: Page) => page.locator("[data-update-chip]");
 const gone = (page: Page) => dialog(page).waitFor({ state: "detached" });
 const checks = async (callsOf: (c: string) => Promise<unknown[]>) => (await callsOf("update_check")).length;
 
+// The checker's wait starts when the gate renders, between the page's start and the moment its first
+// screen shows.
 describe("automatic check", () => {
   it("asks once, 4 s after the gate renders, and opens the dialog for a new version", async () => {
     const { page, callsOf } = await open({
       answers: { ...signedIn, update_check: offer() },
-      runningClock: true,
+      stoppedClock: true,
     });
-    await page.locator("[data-screen=HomeScreen]").waitFor();
-    await page.clock.runFor(3_500);
+    const clock = pageClock(page);
+    const shown = await clock.until(page.locator("[data-screen=HomeScreen]"));
+    await clock.to(3_990);
     expect(await checks(callsOf)).toBe(0);
-    await page.clock.runFor(1_000);
-    await dialog(page).waitFor();
+    await clock.until(dialog(page), shown + 4_100);
     expect(await checks(callsOf)).toBe(1);
+    expect(clock.now()).toBeLessThanOrEqual(shown + 4_100);
     expect(await dialog(page).textContent()).toMatch(text("نسخهی 1.3.0 منتشر شد"));
     expect(await dialog(page).textContent()).toMatch(text("نسخهی فعلی شما 1.2.0"));
     expect(await dialog(page).locator("strong").textContent()).toBe("نصب");
     // The chip waits in the top bar as well; no second automatic check follows.
-    await chip(page).waitFor();
-    await page.clock.runFor(60_000);
+    await clock.until(chip(page));
+    await clock.to(clock.now() + 60_000);
     expect(await checks(callsOf)).toBe(1);
   });
 
-  it("runs on the sign-in screen too, and only shows the chip for a version put off before", async () => {
+  it("runs on the sign-in screen too, and opens nothing for a version put off before", async () => {
     const { page, callsOf } = await open({
       answers: { update_check: offer() },
       storage: { "mavlet.update.dismissed": "1.3.0" },
-      runningClock: true,
+      stoppedClock: true,
     });
-    await page.locator("[data-screen=LoginScreen]").waitFor();
-    await page.clock.runFor(4_500);
-    await expect.poll(() => checks(callsOf)).toBe(1);
+    const clock = pageClock(page);
+    const shown = await clock.until(page.locator("[data-screen=LoginScreen]"));
+    await clock.to(shown + 4_010);
+    expect(await checks(callsOf)).toBe(1);
+    await clock.to(shown + 5_000);
     expect(await dialog(page).count()).toBe(0);
   });
 
@@ -56,19 +61,19 @@ describe("automatic check", () => {
     const { page } = await open({
       answers: { ...signedIn, update_check: offer({ version: "1.3.1" }) },
       storage: { "mavlet.update.dismissed": "1.3.0" },
-      runningClock: true,
+      stoppedClock: true,
     });
-    await page.locator("[data-screen=HomeScreen]").waitFor();
-    await page.clock.runFor(4_500);
-    await dialog(page).waitFor();
+    await pageClock(page).until(dialog(page), 6_000);
   });
 
   it("shows nothing when there is no update or the check fails", async () => {
     for (const errors of [{}, { update_check: "upstream error: update check failed: offline" }]) {
-      const { page, callsOf } = await open({ answers: signedIn, errors, runningClock: true });
-      await page.locator("[data-screen=HomeScreen]").waitFor();
-      await page.clock.runFor(4_500);
-      await expect.poll(() => checks(callsOf)).toBe(1);
+      const { page, callsOf } = await open({ answers: signedIn, errors, stoppedClock: true });
+      const clock = pageClock(page);
+      const shown = await clock.until(page.locator("[data-screen=HomeScreen]"));
+      await clock.to(shown + 4_010);
+      expect(await checks(callsOf)).toBe(1);
+      await clock.to(shown + 5_000);
       expect(await chip(page).count()).toBe(0);
       expect(await page.getByRole("dialog").count()).toBe(0);
     }
