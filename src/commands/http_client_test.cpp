@@ -148,6 +148,32 @@ TEST_F(HttpClientTest, ReplyKeepsReasonPhraseAndHeadersAsSent) {
   }
 }
 
+// An obsolete folded header is one value with single blanks where the lines met, and no blank at
+// either end however the lines were split.
+TEST_F(HttpClientTest, FoldedHeaderValuesHaveNoSurroundingBlanks) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"Content-Type: text/plain;", " charset=utf-8"}, "text/plain; charset=utf-8"},
+      {{"Content-Type:", " image/png"}, "image/png"},
+      {{"Content-Type:   ", "\t image/png  "}, "image/png"},
+      {{"Content-Type: image/png", "   "}, "image/png"},
+      {{"Content-Type: image/png", " ", "\t"}, "image/png"},
+      {{"Content-Type:", " ", " a", "  b "}, "a b"},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    ScriptedReply reply = ScriptedReply::text(200, "body");
+    reply.headers = c.lines;
+    server_.push(reply);
+    const auto got = http.send(get(server_.url("/")));
+    ASSERT_TRUE(got.ok()) << got.error().detail();
+    EXPECT_EQ(got->header("Content-Type"), c.value) << testing::PrintToString(c.lines);
+  }
+}
+
 TEST_F(HttpClientTest, MethodsAndBodies) {
   struct Case {
     std::string method;
