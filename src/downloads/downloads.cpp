@@ -1,5 +1,6 @@
 #include "downloads/downloads.hpp"
 
+#include <exception>
 #include <filesystem>
 
 #include "downloads/download_files.hpp"
@@ -32,7 +33,16 @@ Outcome<Done> start_download(Downloads& state, Services& services, DownloadReque
   flags->paused.store(false);
   flags->cancelled.store(false);
   services.tasks.spawn([&services, flags, request = std::move(request), settings] {
-    auto outcome = run_download(services, *flags, request, settings);
+    // A job that throws is a failed job: it must still free the product and say so, rather than
+    // end the whole program from a thread of its own.
+    Outcome<Done> outcome = Done{};
+    try {
+      outcome = run_download(services, *flags, request, settings);
+    } catch (const std::exception& error) {
+      outcome = fail(AppError::download(std::string("download task failed: ") + error.what()));
+    } catch (...) {
+      outcome = fail(AppError::download("download task failed: unknown failure"));
+    }
     flags->running.store(false);
     if (!outcome) {
       emit_download_progress(services.events, request.product_id, request.version.value_or(""),
