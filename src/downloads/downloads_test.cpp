@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "commands/secure_store.hpp"
+#include "lib/file_lock.hpp"
 #include "support/command_harness.hpp"
 #include "support/download_world.hpp"
 #include "support/exchange_case.hpp"
@@ -113,6 +114,25 @@ TEST(DownloadsTest, AJobThatThrowsEndsWithAnErrorEventAndIsIdleAgain) {
       std::vector<std::string>{
           R"(download://progress {"downloadId":"throws","productId":"throws","version":"","state":"error","downloadedBytes":0,"totalBytes":0,"error":"download error: download task failed: store exploded"})"});
   EXPECT_FALSE(downloads().find("throws")->running.load());
+}
+
+TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCancelled) {
+  CommandWorld world;
+  fs::create_directories(world.product_dir("elsewhere") / "1.0.0");
+  // The lock as another process's job holds it.
+  auto held = try_lock_file(download_lock_file(world.data.path(), "elsewhere"));
+  ASSERT_TRUE(held.ok());
+  const std::string busy = R"(err "download error: download already running")";
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"elsewhere"})"), busy);
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"elsewhere"})"), busy);
+  EXPECT_TRUE(fs::exists(world.product_dir("elsewhere")));
+  EXPECT_FALSE(downloads().find("elsewhere")->running.load());
+  EXPECT_EQ(world.service.server.request_count(), 0u);
+  EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
+
+  held = fail(0);  // that job ended
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"elsewhere"})"), "ok null");
+  EXPECT_FALSE(fs::exists(world.product_dir("elsewhere")));
 }
 
 TEST(DownloadsTest, PauseOfAProductNeverStartedDoesNothing) {

@@ -167,7 +167,7 @@ Outcome<Done> InstallRun::run() {
   record_ = record_file(data_, request_.productId);
   backups_ = backup_folder(data_, request_.productId, request_.version);
 
-  auto lock = try_lock_product(lock_file(data_, request_.productId));
+  auto lock = try_lock_file(lock_file(data_, request_.productId));
   if (!lock) {
     if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
     return fail(AppError::io_errno(lock.error()));

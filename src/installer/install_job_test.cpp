@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "installer/product_lock.hpp"
+#include "lib/file_lock.hpp"
 #include "support/install_fixture.hpp"
 
 namespace mavlet {
@@ -530,7 +530,7 @@ TEST(InstallJobTest, AJobOfTheSameProductFailsFast) {
   f.make_game();
   f.write_pack("pack.mpk", simple_pack(kTwoFiles));
   // Another job (of this process or another) holds the product.
-  auto held = try_lock_product(f.data / "jobs" / "demo.lock");
+  auto held = try_lock_file(f.data / "jobs" / "demo.lock");
   ASSERT_TRUE(held.ok());
   const std::string busy =
       err("install error: نصب یا بازگردانی این محصول هنوز در جریان است؛ تا پایان آن صبر کنید.");

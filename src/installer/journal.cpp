@@ -104,7 +104,7 @@ void recover_unfinished_installs(const AppPaths& paths) {
     if (is_folder_name(product)) products.push_back(std::move(product));
   }
   for (const std::string& product : products) {
-    auto lock = try_lock_product(lock_file(paths.data_dir, product));
+    auto lock = try_lock_file(lock_file(paths.data_dir, product));
     if (!lock) continue;  // its job is running, or the lock cannot be had: leave it
     (void)recover_product(paths, product);
   }

@@ -61,7 +61,7 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   if (!data) return fail(std::move(data).error());
   if (auto ok = check_folder_name("product id", product_id); !ok) return ok;
 
-  auto lock = try_lock_product(lock_file(*data, product_id));
+  auto lock = try_lock_file(lock_file(*data, product_id));
   if (!lock) {
     if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
     return fail(AppError::io_errno(lock.error()));
