@@ -177,7 +177,11 @@ Outcome<Done> InstallRun::run() {
 
   if (exists_at_all(record_)) return fail(AppError::install(std::string(kAlreadyInstalled)));
   const fs::path game_dir(request_.gameDir);
-  if (!is_existing_folder(game_dir)) return fail(AppError::install(std::string(kBadGameDir)));
+  // The record keeps the folder as given; a form its reader refuses would leave an install that
+  // can be neither listed nor reverted.
+  if (!is_sound_game_dir(request_.gameDir) || !is_existing_folder(game_dir)) {
+    return fail(AppError::install(std::string(kBadGameDir)));
+  }
   if (auto allowed = check_game_dir_allowed(game_dir, services_.paths); !allowed) return allowed;
   auto component = downloaded_component(download_, game_dir);
   if (!component) return fail(std::move(component).error());

@@ -477,6 +477,58 @@ TEST(InstallJobTest, RefusedIdsTouchNothing) {
   }
 }
 
+// A game folder is recorded as given, so it must be a form the record reader takes back:
+// otherwise the install would leave a changed game that neither the listing nor a revert accepts.
+TEST(InstallJobTest, GameFoldersTheRecordCannotHoldAreRefusedBeforeAnyWrite) {
+  const std::string bad = err("install error: مسیر پوشهی بازی معتبر نیست.");
+  struct Case {
+    std::string game_dir;  // "{game}" and "{root}" stand for the fixture's folders
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"game", false},
+      {"./game", false},
+      {"{game}/.", false},
+      {"{game}/./Data/..", false},
+      {"{root}/outside/../game", false},
+      {"{game}/", true},
+      {"{root}//game", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game_dir);
+    InstallFixture f;
+    f.make_game();
+    f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+    const fs::path cwd = fs::current_path();
+    fs::current_path(f.root.path());
+    std::string game_dir = c.game_dir;
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{game}", f.game.string()},
+          std::pair<std::string, std::string>{"{root}", f.root.path().string()}}) {
+      if (auto at = game_dir.find(mark); at != std::string::npos)
+        game_dir.replace(at, mark.size(), value);
+    }
+    f.game = game_dir;
+    const std::string installed = f.install();
+    const std::string listed = f.list();
+    const std::string reverted = f.revert();
+    fs::current_path(cwd);
+    if (c.accepted) {
+      EXPECT_EQ(installed, "ok null");
+      EXPECT_TRUE(listed.starts_with("ok [{")) << listed;
+      EXPECT_EQ(reverted, "ok null");
+    } else {
+      EXPECT_EQ(installed, bad);
+      EXPECT_EQ(listed, "ok []");
+      EXPECT_FALSE(fs::exists(f.backups()));
+      EXPECT_FALSE(fs::exists(f.journal_path()));
+    }
+    FolderPicture after = test::picture_of(f.root.path() / "game", false);
+    if (c.accepted) after.erase("Fonts");  // a folder the install made stays after the revert
+    EXPECT_EQ(after, kOriginal);
+  }
+}
+
 TEST(InstallJobTest, RecordFileForm) {
   InstallFixture f;
   f.make_game();

@@ -166,6 +166,28 @@ TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
   EXPECT_FALSE(fs::exists(f.data / "backups"));
 }
 
+// A game folder that holds the data folder (a user who picks ~/.local, or XDG_DATA_HOME inside a
+// game library) would let a pack write into our own folders: here a journal of another product,
+// which the next start's recovery would follow to delete a file anywhere.
+TEST(JournalTest, APackCannotPlantAJournalThroughAGameFolderAboveTheDataFolder) {
+  InstallFixture f;
+  f.make_game();
+  const InstallRecord planted{"other", "1.0", std::nullopt, f.outside.string(), {"keep.txt"},
+                              {},      0};
+  f.write_pack("pack.mpk", std::vector<test::ZipEntry>{
+                               {"install.ini",
+                                test::install_ini({{"journal", "data/jobs/other.journal.json"}})},
+                               {"journal", write_pretty_json(planted)}});
+  f.game = f.root.path();  // holds data/, game/ and outside/
+  EXPECT_EQ(f.install(),
+            err("install error: این پوشه یک مسیر سیستمی است و برای نصب مجاز نیست. پوشهی نصب "
+                "بازی را انتخاب کنید."));
+  EXPECT_FALSE(fs::exists(f.data / "jobs" / "other.journal.json"));
+
+  recover_unfinished_installs(f.harness.services.paths);
+  EXPECT_EQ(test::read_file(f.outside / "keep.txt"), "not the game's");
+}
+
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {
   test::TempDir root;
   const fs::path game = root.path() / "game";
