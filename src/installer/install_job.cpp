@@ -264,6 +264,14 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
   if (!backups) return fail(AppError::io_errno(backups.error()));
   for (const InstallItem& item : items_) {
     if (!item.existed) continue;
+    // No record owns the backups of this version (the product is not installed), so one that is
+    // there was left by a job that never finished, and may be the only copy of an original that
+    // the game folder has lost since: it is kept, never replaced by what the folder holds now.
+    auto kept = entry_info(*backups, item.dest);
+    if (kept && kept->kind == EntryKind::file) {
+      backed_up_.push_back(item.dest);
+      continue;
+    }
     auto saved = transfer_file(game, item.dest, *backups, item.dest, Transfer::link);
     if (!saved) return saved;
     backed_up_.push_back(item.dest);

@@ -22,11 +22,9 @@ Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_
                                const std::vector<std::string>& files,
                                const std::vector<std::string>& backed_up) {
   auto game = open_folder(game_dir);
-  if (!game) {
-    // A game folder that is gone holds nothing to repair; its originals stay in the backups.
-    if (backed_up.empty() || game.error() == ENOENT) return Done{};
-    return fail(AppError::io_errno(game.error()));
-  }
+  // A game folder that is not there (a drive not mounted yet) is no folder without half an
+  // install: it may come back holding one. Only a rollback that reached it is a rollback.
+  if (!game) return fail(AppError::io_errno(game.error()));
   const std::set<std::string> restored(backed_up.begin(), backed_up.end());
   for (const std::string& file : files) {
     // Backed-up files are not deleted first: the rename below replaces them in one step.
@@ -72,6 +70,7 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
         journal.error()));
   }
   // The record is written before the journal is removed: with the record there, the job ended.
+  // It is read before the game folder is looked for: a finished job needs nothing from it.
   if (auto record_text = read_small_file(record_file(data_dir, product_id), kRecordCap)) {
     if (auto record = parse_install_record(*record_text);
         record && record->version == journal->version && record->gameDir == journal->gameDir) {
@@ -79,6 +78,7 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
       return Done{};
     }
   }
+  if (!is_existing_folder(journal->gameDir)) return fail(game_folder_away_error(journal->gameDir));
   auto rolled_back =
       rollback_install(journal->gameDir, backup_folder(data_dir, product_id, journal->version),
                        journal->files, journal->backedUp);
@@ -90,6 +90,13 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
     return fail(AppError::io_errno(errno));
   }
   return Done{};
+}
+
+AppError game_folder_away_error(const std::string& game_dir) {
+  return AppError::install("پوشه‌ی بازی این محصول پیدا نشد: " + game_dir +
+                           ". اگر روی درایوی جداشدنی یا شبکه‌ای است، آن را وصل کنید و "
+                           "دوباره "
+                           "تلاش کنید.");
 }
 
 void recover_unfinished_installs(const AppPaths& paths) {

@@ -20,16 +20,23 @@ namespace mavlet {
 // temporary file a crash left beside it) and copies every backed-up file back from the backup
 // folder, each through a temporary file renamed over the destination. A destination whose backup
 // is gone is left as it is. Deletions that fail are ignored; the first restore that fails is
-// returned after all others were tried. The backups stay.
+// returned after all others were tried, and a game folder that cannot be opened (or is not there)
+// fails the rollback. The backups stay.
 Outcome<Done> rollback_install(const std::filesystem::path& game_dir,
                                const std::filesystem::path& backup_dir,
                                const std::vector<std::string>& files,
                                const std::vector<std::string>& backed_up);
 
+// Install "...": the game folder of a record or journal is not there, so the product can be
+// neither reverted nor rolled back until it is (a removable or network drive not mounted yet).
+// Nothing of the product is touched meanwhile.
+AppError game_folder_away_error(const std::string& game_dir);
+
 // Finishes what an earlier job of `product_id` left: none, or a journal whose record was written
 // (the journal is removed), or a journal whose install never ended (rolled back, then removed).
-// The caller holds the product's lock. Install error when the journal cannot be read or the
-// rollback does not complete; the journal then stays and the product's backups must not be touched.
+// The caller holds the product's lock. Install error when the journal cannot be read, its game
+// folder is not there (game_folder_away_error) or the rollback does not complete; the journal then
+// stays and the product's backups must not be touched.
 // A journal naming a system or profile folder is refused like one that cannot be read.
 Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_id);
 

@@ -141,6 +141,91 @@ TEST(JournalTest, BackupsOfAJobThatCannotBeUndoneAreNeverOverwritten) {
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 
+const std::string kGameFolderAway =
+    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر روی درایوی "
+    "جداشدنی "
+    "یا "
+    "شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
+
+std::string away_error(const InstallFixture& f) {
+  std::string text = kGameFolderAway;
+  text.replace(text.find("{game}"), 6, f.game.string());
+  return err(text);
+}
+
+// A drive that is not mounted yet when the launcher starts: the journal of a killed install must
+// wait for its game folder, and nothing may touch the product meanwhile. Otherwise the folder
+// comes back with half an install and no record, and the next install backs up the half-installed
+// files over the originals.
+TEST(JournalTest, AKilledInstallWaitsForItsGameFolderToComeBack) {
+  const std::vector<KillPoint> points = {{"journal", 1, true},
+                                         {"temp", 1, true},
+                                         {"item", 1, true},
+                                         {"item", 3, true},
+                                         {"item", 4, true}};
+  for (const KillPoint& kill : points) {
+    SCOPED_TRACE(kill.point + " " + std::to_string(kill.hit));
+    InstallFixture f;
+    prepare(f);
+    const FolderPicture original = test::picture_of(f.game);
+    install_killed_at(f, kill.point, kill.hit);
+    ASSERT_TRUE(fs::exists(f.journal_path()));
+    const fs::path unmounted = f.root.path() / "unmounted";
+    fs::rename(f.game, unmounted);
+
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_TRUE(fs::exists(f.journal_path()));
+    EXPECT_EQ(f.install(), away_error(f));
+    EXPECT_EQ(f.revert(), away_error(f));
+    EXPECT_EQ(f.list(), "ok []");
+    EXPECT_TRUE(fs::exists(f.journal_path()));
+    EXPECT_FALSE(fs::exists(f.game)) << "the game folder was made again";
+
+    fs::rename(unmounted, f.game);
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+    ASSERT_EQ(f.install(), "ok null");
+    ASSERT_EQ(f.revert(), "ok null");
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+  }
+}
+
+TEST(JournalTest, ARevertWaitsForItsGameFolderToComeBack) {
+  InstallFixture f;
+  prepare(f);
+  const FolderPicture original = test::picture_of(f.game);
+  ASSERT_EQ(f.install(), "ok null");
+  const FolderPicture backups = test::picture_of(f.backups());
+  const fs::path unmounted = f.root.path() / "unmounted";
+  fs::rename(f.game, unmounted);
+  // The originals must not land on whatever disk holds the empty mount point.
+  EXPECT_EQ(f.revert(), away_error(f));
+  EXPECT_EQ(f.events().back(),
+            "error 0/0 " + nlohmann::json::parse(away_error(f).substr(4)).get<std::string>());
+  EXPECT_FALSE(fs::exists(f.game));
+  EXPECT_TRUE(fs::exists(f.record_path()));
+  EXPECT_EQ(test::picture_of(f.backups()), backups);
+
+  fs::rename(unmounted, f.game);
+  EXPECT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+}
+
+// Backups that no record owns are what an interrupted job left: they may be the only copy of the
+// originals, so a new install keeps them rather than backing up what the game folder holds now.
+TEST(JournalTest, AnInstallNeverOverwritesABackupNoRecordOwns) {
+  InstallFixture f;
+  prepare(f);
+  const FolderPicture original = test::picture_of(f.game);
+  test::write_text(f.backups() / "Data" / "Text" / "ui.txt", "original ui");
+  test::write_text(f.game / "Data" / "Text" / "ui.txt", "half installed");
+  ASSERT_EQ(f.install(), "ok null");
+  EXPECT_EQ(test::read_file(f.backups() / "Data" / "Text" / "ui.txt"), "original ui");
+  ASSERT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+}
+
 TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
   InstallFixture f;
   prepare(f);

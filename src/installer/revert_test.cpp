@@ -22,6 +22,10 @@ std::string err(const std::string& display) {
 
 const std::string kNotInstalled = "install error: این محصول نصب نشده است.";
 const std::string kInvalid = "install error: رکورد نصب معتبر نیست.";
+const std::string kGameFolderAway =
+    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر روی درایوی جداشدنی "
+    "یا "
+    "شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
 
 InstallRecord record_for(const InstallFixture& f, std::vector<std::string> files,
                          std::vector<std::string> backed_up) {
@@ -193,16 +197,17 @@ std::vector<RevertCase> revert_cases() {
        {"reverting 0/4", "reverting 1/4", "reverting 2/4", "reverting 3/4", "reverted 4/4"},
        {{"keep.txt", "file game"}},
        false},
-      {"a game folder moved away is made again for its originals",
+      // Made again, it could be a folder on the wrong disk (a drive not mounted yet).
+      {"a game folder moved away is not made again",
        [](InstallFixture& f) {
          test::write_text(f.backups() / "Data" / "ui.txt", "old");
          write_record(f, record_for(f, {"Data/ui.txt", "new.txt"}, {"Data/ui.txt"}));
          fs::remove_all(f.game);
        },
-       "ok null",
-       {"reverting 0/2", "reverting 1/2", "reverted 2/2"},
-       {{"Data", "folder"}, {"Data/ui.txt", "file old"}},
-       false},
+       err(kGameFolderAway),
+       {"error 0/0 " + kGameFolderAway},
+       {},
+       true},
       {"a backup folder that leads elsewhere is neither read nor removed",
        [](InstallFixture& f) {
          test::write_text(f.outside / "keep.txt", "outside");
@@ -235,8 +240,16 @@ TEST(RevertTest, Cases) {
     test::write_text(f.game / "keep.txt", "game");
     c.setup(f);
     const FolderPicture outside = test::picture_of(f.outside);
-    EXPECT_EQ(f.revert(), c.answer);
-    EXPECT_EQ(f.events(), c.events);
+    auto here = [&](std::string text) {
+      if (auto at = text.find("{game}"); at != std::string::npos) {
+        text.replace(at, 6, f.game.string());
+      }
+      return text;
+    };
+    EXPECT_EQ(f.revert(), here(c.answer));
+    std::vector<std::string> events;
+    for (const std::string& event : c.events) events.push_back(here(event));
+    EXPECT_EQ(f.events(), events);
     EXPECT_EQ(test::picture_of(f.game, false), c.game);
     EXPECT_EQ(fs::exists(f.record_path()), c.record_stays);
     EXPECT_EQ(test::picture_of(f.outside), outside);
