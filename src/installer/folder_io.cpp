@@ -5,11 +5,13 @@
 #include <linux/fs.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -90,22 +92,50 @@ mode_t process_umask() {
   return mask;
 }
 
-// A fixed name per file, so that whoever cleans up after a crash can find it without a listing.
-std::string temp_name(std::string_view name) {
-  if (name.size() <= 200) return "." + std::string(name) + ".mavlet-tmp";
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a: only has to keep long names apart
-  for (char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
+std::string hex64(std::uint64_t value) {
   char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return ".mavlet-tmp-" + std::string(text);
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 // The names in folder `rel_dir` on disk by their ASCII-folded form.
 OpenFolder::Names& listing_of(OpenFolder& folder, std::string_view rel_dir);
 
 }  // namespace
+
+std::string new_temp_tag() {
+  std::uint64_t value = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(&value);
+  std::size_t got = 0;
+  while (got < sizeof value) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof value - got, 0);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (got < sizeof value) {
+    // No kernel randomness (a very old kernel): still a name nobody would have chosen.
+    value ^=
+        static_cast<std::uint64_t>(::getpid()) << 32 ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  return hex64(value);
+}
+
+bool is_temp_tag(std::string_view tag) {
+  return tag.size() == 16 && tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string temp_name(const OpenFolder& folder, std::string_view name) {
+  if (name.size() <= 200) return "." + std::string(name) + ".mavlet-" + folder.temp_tag;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a: only has to keep long names apart
+  for (char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return ".mavlet-" + hex64(hash) + "-" + folder.temp_tag;
+}
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) {
@@ -138,6 +168,7 @@ Sys<OpenFolder> open_folder(const std::filesystem::path& dir) {
   OpenFolder folder;
   folder.path = dir;
   folder.root = Fd(fd);
+  folder.temp_tag = new_temp_tag();
   return folder;
 }
 
@@ -277,14 +308,15 @@ Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode
   auto parent = subfolder(folder, parent_rel, true);
   if (!parent) return fail(AppError::io_errno(parent.error()));
   const std::string name(name_view);
-  const std::string temp = temp_name(name);
+  const std::string temp = temp_name(folder, name);
   auto create = [&] {
     return Fd(::openat(*parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        mode != 0 ? mode : 0666));
   };
   Fd file = create();
   if (!file.valid() && errno == EEXIST) {
-    ::unlinkat(*parent, temp.c_str(), 0);  // a leftover of a crash
+    // Only this job, or the crashed one whose tag its recovery took over, knows this name.
+    ::unlinkat(*parent, temp.c_str(), 0);
     file = create();
   }
   if (!file.valid()) return fail(AppError::io_errno(errno));
@@ -354,8 +386,8 @@ Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFol
     return Done{};
   } else if (errno == EEXIST) {
     // Something is there already: the new name goes beside it and replaces it in one step.
-    const std::string temp = temp_name(to_name);
-    ::unlinkat(*to_parent, temp.c_str(), 0);
+    const std::string temp = temp_name(to, to_name);
+    ::unlinkat(*to_parent, temp.c_str(), 0);  // ours, as in replace_file
     if (::linkat(*from_parent, from_name.c_str(), *to_parent, temp.c_str(), 0) == 0) {
       const bool renamed = ::renameat(*to_parent, temp.c_str(), *to_parent, to_name.c_str()) == 0;
       const int error = errno;
@@ -379,7 +411,7 @@ Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
   const auto [parent_rel, name] = split_last(rel);
   auto parent = subfolder(folder, parent_rel, false);
   if (!parent) return fail(parent.error() == ENOTDIR ? ENOENT : parent.error());
-  ::unlinkat(*parent, temp_name(name).c_str(), 0);
+  ::unlinkat(*parent, temp_name(folder, name).c_str(), 0);
   if (::unlinkat(*parent, std::string(name).c_str(), 0) != 0) return fail(errno);
   return Done{};
 }

@@ -115,13 +115,21 @@ TEST(FolderIoTest, ReplaceFileIsAllOrNothing) {
   EXPECT_EQ(failed.error().display(), "io error: cut");
   EXPECT_EQ(test::picture_of(f.game), before);
 
-  // A leftover of a crash is replaced, and removed with its file.
-  test::write_text(f.game / ".readme.txt.mavlet-tmp", "stale");
+  // A leftover of a crash of this job (its tag) is replaced, and removed with its file; a file
+  // that only looks like one stays.
+  const std::string leftover = temp_name(game, "readme.txt");
+  EXPECT_TRUE(leftover.starts_with(".readme.txt.mavlet-")) << leftover;
+  EXPECT_TRUE(is_temp_tag(game.temp_tag)) << game.temp_tag;
+  EXPECT_NE(f.open().temp_tag, game.temp_tag);
+  test::write_text(f.game / ".readme.txt.mavlet-tmp", "the user's");
+  test::write_text(f.game / leftover, "stale");
   ASSERT_TRUE(write_bytes(game, "readme.txt", "again"));
-  EXPECT_FALSE(fs::exists(f.game / ".readme.txt.mavlet-tmp"));
-  test::write_text(f.game / ".readme.txt.mavlet-tmp", "stale");
+  EXPECT_FALSE(fs::exists(f.game / leftover));
+  test::write_text(f.game / leftover, "stale");
   EXPECT_TRUE(remove_file(game, "readme.txt").ok());
-  EXPECT_FALSE(fs::exists(f.game / ".readme.txt.mavlet-tmp"));
+  EXPECT_FALSE(fs::exists(f.game / leftover));
+  EXPECT_EQ(test::read_file(f.game / ".readme.txt.mavlet-tmp"), "the user's");
+  fs::remove(f.game / ".readme.txt.mavlet-tmp");
   EXPECT_EQ(remove_file(game, "readme.txt").error(), ENOENT);
   EXPECT_EQ(remove_file(game, "no/such/x").error(), ENOENT);
 

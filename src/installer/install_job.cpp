@@ -155,6 +155,7 @@ class InstallRun {
   std::vector<InstallItem> items_;
   std::vector<std::string> files_;
   std::vector<std::string> backed_up_;
+  std::string temp_tag_;  // of the temporary names in the game folder
 };
 
 Outcome<Done> InstallRun::run() {
@@ -197,6 +198,7 @@ Outcome<Done> InstallRun::run() {
   if (auto collected = collect_items(archives); !collected) return collected;
   auto game = open_folder(game_dir);
   if (!game) return fail(AppError::install(std::string(kBadGameDir)));
+  temp_tag_ = game->temp_tag;
   if (auto checked = check_destinations(*game); !checked) return checked;
 
   emit("backing_up", 0, items_.size());
@@ -290,7 +292,9 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
       request_.productId, request_.version, component_, request_.gameDir, {}, backed_up_, 0};
   for (const InstallItem& item : items_) planned.files.push_back(item.dest);
   const fs::path journal = journal_file(data_, request_.productId);
-  if (auto written = write_install_record(journal, planned); !written) return written;
+  if (auto written = write_install_journal(journal, {planned, game.temp_tag}); !written) {
+    return written;
+  }
   pass("journal");
 
   const std::uint64_t total = items_.size();
@@ -325,7 +329,7 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
 }
 
 AppError InstallRun::undo(AppError error) {
-  if (rollback_install(request_.gameDir, backups_, files_, backed_up_)) {
+  if (rollback_install(request_.gameDir, backups_, files_, backed_up_, temp_tag_)) {
     ::unlink(journal_file(data_, request_.productId).c_str());
   }
   return error;

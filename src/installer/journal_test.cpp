@@ -142,7 +142,8 @@ TEST(JournalTest, BackupsOfAJobThatCannotBeUndoneAreNeverOverwritten) {
 }
 
 const std::string kGameFolderAway =
-    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر روی درایوی "
+    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر روی "
+    "درایوی "
     "جداشدنی "
     "یا "
     "شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
@@ -273,23 +274,76 @@ TEST(JournalTest, APackCannotPlantAJournalThroughAGameFolderAboveTheDataFolder) 
   EXPECT_EQ(test::read_file(f.outside / "keep.txt"), "not the game's");
 }
 
+// Files of the user named like our temporary files, beside a replaced file and beside a new one:
+// no install, rollback, recovery or revert takes them for leftovers of its own.
+TEST(JournalTest, FilesNamedLikeTemporaryFilesAreNeverRemoved) {
+  const FolderPicture look_alikes = {
+      {"Data/Text/.ui.txt.mavlet-tmp", "file the user's"},
+      {"Data/Text/.ui.txt.mavlet-0000000000000000", "file the user's"},
+      {".notes.txt.mavlet-tmp", "file the user's"},
+      {".game.exe.mavlet-tmp", "file the user's"},
+  };
+  auto plant = [&](InstallFixture& f) {
+    for (const auto& [path, entry] : look_alikes) {
+      test::write_text(f.game / path, entry.substr(5));
+    }
+  };
+  auto kept = [&](InstallFixture& f) {
+    const FolderPicture picture = test::picture_of(f.game, false);
+    for (const auto& [path, entry] : look_alikes) {
+      EXPECT_TRUE(picture.contains(path) && picture.at(path) == entry) << path;
+    }
+  };
+  {
+    SCOPED_TRACE("install and revert");
+    InstallFixture f;
+    prepare(f);
+    plant(f);
+    ASSERT_EQ(f.install(), "ok null");
+    kept(f);
+    ASSERT_EQ(f.revert(), "ok null");
+    kept(f);
+  }
+  for (const KillPoint& kill :
+       {KillPoint{"temp", 1, true}, KillPoint{"item", 2, true}, KillPoint{"temp", 4, true}}) {
+    SCOPED_TRACE("killed at " + kill.point + " " + std::to_string(kill.hit));
+    InstallFixture f;
+    prepare(f);
+    plant(f);
+    const FolderPicture original = test::picture_of(f.game);
+    install_killed_at(f, kill.point, kill.hit);
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+    kept(f);
+    // The job's own leftovers are gone: the folder is as it was.
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+  }
+}
+
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {
   test::TempDir root;
   const fs::path game = root.path() / "game";
   const fs::path backups = root.path() / "backups";
   test::write_text(game / "a.txt", "new a");
   test::write_text(game / "b.txt", "new b");
-  test::write_text(game / ".b.txt.mavlet-tmp", "half of a restore");
-  test::write_text(game / "dir" / ".c.txt.mavlet-tmp", "half of an extraction");
+  const std::string tag = "0123456789abcdef";
+  test::write_text(game / (".b.txt.mavlet-" + tag), "half of a restore");
+  test::write_text(game / "dir" / (".c.txt.mavlet-" + tag), "half of an extraction");
+  // Named like a temporary file, but of no job of ours: the user's.
+  test::write_text(game / "dir" / ".c.txt.mavlet-tmp", "mine");
+  test::write_text(game / "dir" / ".c.txt.mavlet-fedcba9876543210", "mine too");
   test::write_text(game / "kept.txt", "new kept");
   test::write_text(backups / "a.txt", "old a");
   test::write_text(backups / "b.txt", "old b");
   ASSERT_TRUE(rollback_install(game, backups, {"a.txt", "b.txt", "dir/c.txt", "kept.txt"},
-                               {"a.txt", "b.txt", "kept.txt"}));
-  EXPECT_EQ(test::picture_of(game, false), (FolderPicture{{"a.txt", "file old a"},
-                                                          {"b.txt", "file old b"},
-                                                          {"dir", "folder"},
-                                                          {"kept.txt", "file new kept"}}));
+                               {"a.txt", "b.txt", "kept.txt"}, tag));
+  EXPECT_EQ(test::picture_of(game, false),
+            (FolderPicture{{"a.txt", "file old a"},
+                           {"b.txt", "file old b"},
+                           {"dir", "folder"},
+                           {"dir/.c.txt.mavlet-fedcba9876543210", "file mine too"},
+                           {"dir/.c.txt.mavlet-tmp", "file mine"},
+                           {"kept.txt", "file new kept"}}));
   EXPECT_EQ(test::picture_of(backups, false).size(), 2u);
 }
 
