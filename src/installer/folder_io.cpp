@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mavlet {
@@ -57,7 +59,7 @@ std::string ascii_folded(std::string_view name) {
 
 // The kernel refuses every step out of `root`: a ".." above it, an absolute link, a link whose
 // target lies outside, and the /proc "magic" links that jump anywhere.
-Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
+Sys<Fd> open_strictly_beneath(int root, std::string_view rel, int flags) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -69,6 +71,67 @@ Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
     if ((errno == EAGAIN || errno == EINTR) && attempt < 16) continue;
     return fail(errno);
   }
+}
+
+// The absolute path the kernel gives an open handle: every link resolved.
+std::optional<std::string> path_of(int fd) {
+  char target[PATH_MAX];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = ::readlink(proc.c_str(), target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target || target[0] != '/') {
+    return std::nullopt;
+  }
+  return std::string(target, static_cast<std::size_t>(size));
+}
+
+// `rel` as the path below `root` that it resolves to, for a path the kernel refused to resolve
+// beneath the root although it may stay inside: an absolute link to a place in the game folder,
+// or a relative one that steps up and back in. Its deepest existing part is resolved in full and
+// must lie inside the root; the missing rest (and, with `keep_final`, the last name, which a link
+// there must stay) follows as given. None when it leads outside.
+std::optional<std::string> resolved_inside(int root, std::string_view rel, bool keep_final) {
+  std::vector<std::string_view> parts = components(rel);
+  std::vector<std::string_view> rest;
+  if (keep_final && !parts.empty()) {
+    rest.push_back(parts.back());
+    parts.pop_back();
+  }
+  const auto root_path = path_of(root);
+  if (!root_path) return std::nullopt;
+  std::optional<std::string> resolved;
+  while (!resolved) {
+    std::string prefix;
+    for (std::string_view part : parts) prefix = join(prefix, part);
+    // Only a name is taken here, never data: what is opened below goes through the kernel's
+    // check beneath the root once more.
+    Fd found(::openat(root, prefix.empty() ? "." : prefix.c_str(), O_PATH | O_CLOEXEC));
+    if (found.valid()) {
+      resolved = path_of(found.get());
+      if (!resolved) return std::nullopt;
+    } else if (parts.empty()) {
+      return std::nullopt;
+    } else {
+      rest.insert(rest.begin(), parts.back());
+      parts.pop_back();
+    }
+  }
+  std::string below;
+  if (*resolved != *root_path) {
+    const std::string root_prefix = *root_path == "/" ? "/" : *root_path + "/";
+    if (!resolved->starts_with(root_prefix)) return std::nullopt;
+    below = resolved->substr(root_prefix.size());
+  }
+  for (std::string_view part : rest) below = join(below, part);
+  return below;
+}
+
+// Beneath `root`, following links whose target stays inside it wherever they point from.
+Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
+  auto opened = open_strictly_beneath(root, rel, flags);
+  if (opened || opened.error() != EXDEV) return opened;
+  const auto inside = resolved_inside(root, rel, (flags & O_NOFOLLOW) != 0);
+  if (!inside) return fail(EXDEV);
+  return open_strictly_beneath(root, *inside, flags);
 }
 
 // The process's file creation mask, read once: umask() itself can only be read by changing it,

@@ -2,8 +2,10 @@
 // File work below one folder (a game folder, a backup folder) that cannot leave it. The folder is
 // opened once; every later path is resolved by the kernel beneath that handle (openat2 with
 // RESOLVE_BENEATH), so a link or ".." that would lead outside fails with EXDEV instead of being
-// followed, and a dangling link cannot make a file appear somewhere else. Relative paths are the
-// "/"-separated texts of `normalize_pack_path`.
+// followed, and a dangling link cannot make a file appear somewhere else. A link the kernel will
+// not follow there although it stays inside (an absolute one into the folder, a relative one
+// that steps up and back in) is resolved, and the place it leads to opened beneath the handle
+// again. Relative paths are the "/"-separated texts of `normalize_pack_path`.
 //
 // Files are replaced through a temporary file beside them that is renamed over the old one only
 // once it is complete, so a reader (or a crash) sees the old file or the new one, never half.

@@ -529,6 +529,43 @@ TEST(InstallJobTest, GameFoldersTheRecordCannotHoldAreRefusedBeforeAnyWrite) {
   }
 }
 
+// Game folders whose folders are links that stay inside (an absolute one, one that steps up and
+// back in, a chain of both) are installed into and reverted like any other.
+TEST(InstallJobTest, LinksThatStayInsideTheGameFolderAreFollowed) {
+  const std::vector<std::pair<std::string, std::function<void(InstallFixture&)>>> layouts = {
+      {"absolute",
+       [](InstallFixture& f) { fs::create_directory_symlink(f.game / "Real", f.game / "Data"); }},
+      {"up and back in",
+       [](InstallFixture& f) { fs::create_directory_symlink("../game/Real", f.game / "Data"); }},
+      {"chain",
+       [](InstallFixture& f) {
+         fs::create_directory_symlink(f.game / "Real", f.game / "Alias");
+         fs::create_directory_symlink("../game/Alias", f.game / "Data");
+       }},
+  };
+  for (const auto& [name, link] : layouts) {
+    SCOPED_TRACE(name);
+    InstallFixture f;
+    f.make_game();
+    fs::rename(f.game / "Data", f.game / "Real");
+    link(f);
+    f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                          {"new/x.txt", "Data/New/x.txt"}}));
+    const FolderPicture original = test::picture_of(f.game);
+    const FolderPicture outside = test::picture_of(f.outside);
+    ASSERT_EQ(f.install(), "ok null");
+    EXPECT_EQ(test::read_file(f.game / "Real" / "Text" / "ui.txt"),
+              test::content_of("text/ui.txt"));
+    EXPECT_EQ(test::read_file(f.game / "Real" / "New" / "x.txt"), test::content_of("new/x.txt"));
+    EXPECT_EQ(test::read_file(f.backups() / "Data" / "Text" / "ui.txt"), "original ui");
+    ASSERT_EQ(f.revert(), "ok null");
+    FolderPicture after = test::picture_of(f.game);
+    after.erase("Real/New");
+    EXPECT_EQ(after, original);
+    EXPECT_EQ(test::picture_of(f.outside), outside);
+  }
+}
+
 TEST(InstallJobTest, RecordFileForm) {
   InstallFixture f;
   f.make_game();

@@ -115,11 +115,13 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
 }
 
 AppError game_folder_away_error(const std::string& game_dir) {
-  return AppError::install("پوشه‌ی بازی این محصول پیدا نشد: " + game_dir +
-                           ". اگر روی درایوی جداشدنی یا شبکه‌ای است، آن را وصل کنید "
-                           "و "
-                           "دوباره "
-                           "تلاش کنید.");
+  return AppError::install(
+      "پوشه‌ی بازی این محصول پیدا نشد: " + game_dir +
+      ". اگر روی درایوی جداشدنی یا شبکه‌ای است، آن را وصل "
+      "کنید "
+      "و "
+      "دوباره "
+      "تلاش کنید.");
 }
 
 void recover_unfinished_installs(const AppPaths& paths) {

@@ -142,7 +142,8 @@ TEST(JournalTest, BackupsOfAJobThatCannotBeUndoneAreNeverOverwritten) {
 }
 
 const std::string kGameFolderAway =
-    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر روی "
+    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر "
+    "روی "
     "درایوی "
     "جداشدنی "
     "یا "

@@ -23,7 +23,9 @@ std::string err(const std::string& display) {
 const std::string kNotInstalled = "install error: این محصول نصب نشده است.";
 const std::string kInvalid = "install error: رکورد نصب معتبر نیست.";
 const std::string kGameFolderAway =
-    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر روی درایوی "
+    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر "
+    "روی "
+    "درایوی "
     "جداشدنی "
     "یا "
     "شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
