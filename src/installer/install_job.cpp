@@ -307,7 +307,11 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
       if (extracted) pass("temp");
       return extracted;
     });
-    if (!written) return fail(undo(std::move(written).error()));
+    if (!written) {
+      // A file that failed is as it was (it is replaced in one step or not at all).
+      files_.pop_back();
+      return fail(undo(std::move(written).error()));
+    }
     pass("item");
   }
 
@@ -329,7 +333,7 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
 }
 
 AppError InstallRun::undo(AppError error) {
-  if (rollback_install(request_.gameDir, backups_, files_, backed_up_, temp_tag_)) {
+  if (rollback_install(request_.gameDir, backups_, files_, backed_up_, temp_tag_, Written::all)) {
     ::unlink(journal_file(data_, request_.productId).c_str());
   }
   return error;

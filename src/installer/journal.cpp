@@ -40,27 +40,39 @@ Result<InstallJournal, std::string> parse_install_journal(std::string_view text)
 Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_dir,
                                const std::vector<std::string>& files,
                                const std::vector<std::string>& backed_up,
-                               const std::string& temp_tag) {
+                               const std::string& temp_tag, Written written) {
   auto game = open_folder(game_dir);
   // A game folder that is not there (a drive not mounted yet) is no folder without half an
   // install: it may come back holding one. Only a rollback that reached it is a rollback.
   if (!game) return fail(AppError::io_errno(game.error()));
   if (!temp_tag.empty()) game->temp_tag = temp_tag;
   const std::set<std::string> restored(backed_up.begin(), backed_up.end());
+  const std::set<std::string> wrote(files.begin(), files.end());
   for (const std::string& file : files) {
     // Backed-up files are not deleted first: the rename below replaces them in one step.
     if (!restored.contains(file)) (void)remove_file(*game, file);
   }
+  // A backup that is gone leaves its destination as the job left it, which is the pack's file
+  // where the job is known to have written it.
+  auto without_backup = [&](const std::string& file) {
+    if (written == Written::all && wrote.contains(file)) (void)remove_file(*game, file);
+  };
   auto backups = open_folder(backup_dir);
   if (!backups) {
-    if (backed_up.empty() || backups.error() == ENOENT) return Done{};
-    return fail(AppError::io_errno(backups.error()));
+    if (!backed_up.empty() && backups.error() != ENOENT) {
+      return fail(AppError::io_errno(backups.error()));
+    }
+    for (const std::string& file : restored) without_backup(file);
+    return Done{};
   }
   std::optional<AppError> first_failure;
   for (const std::string& file : restored) {
     // Only a regular file there is a backup to bring back.
     auto backup = entry_info(*backups, file);
-    if (backup && backup->kind != EntryKind::file) continue;
+    if (backup && backup->kind != EntryKind::file) {
+      without_backup(file);
+      continue;
+    }
     auto put_back = backup ? transfer_file(*backups, file, *game, file, Transfer::link)
                            : Outcome<Done>(fail(AppError::io_errno(backup.error())));
     if (!put_back && !first_failure) first_failure = std::move(put_back).error();
@@ -103,7 +115,7 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
   if (!is_existing_folder(journal->gameDir)) return fail(game_folder_away_error(journal->gameDir));
   auto rolled_back =
       rollback_install(journal->gameDir, backup_folder(data_dir, product_id, journal->version),
-                       journal->files, journal->backedUp, read->tempTag);
+                       journal->files, journal->backedUp, read->tempTag, Written::planned);
   if (!rolled_back) {
     return fail(AppError::install("an interrupted install of this product could not be undone: " +
                                   rolled_back.error().display()));

@@ -42,16 +42,24 @@ Result<InstallJournal, std::string> parse_install_journal(std::string_view text)
 
 // Puts the game folder back: deletes every text of `files` that is not in `backed_up` (with a
 // temporary file a crash left beside it) and copies every backed-up file back from the backup
-// folder, each through a temporary file renamed over the destination. A destination whose backup
-// is gone is left as it is. Deletions that fail are ignored; the first restore that fails is
+// folder, each through a temporary file renamed over the destination (a destination whose backup
+// is gone: see Written). Deletions that fail are ignored; the first restore that fails is
 // returned after all others were tried, and a game folder that cannot be opened (or is not there)
 // fails the rollback. The backups stay.
 // `temp_tag` is the tag of the job's temporary names (empty: none known, none removed).
+enum class Written {
+  // Every text of `files` was written by the job: one whose backup is gone holds the pack's file
+  // and is deleted.
+  all,
+  // `files` is a journal's plan: a destination the job never reached still holds its original,
+  // so one whose backup is gone is left as it is.
+  planned,
+};
 Outcome<Done> rollback_install(const std::filesystem::path& game_dir,
                                const std::filesystem::path& backup_dir,
                                const std::vector<std::string>& files,
                                const std::vector<std::string>& backed_up,
-                               const std::string& temp_tag);
+                               const std::string& temp_tag, Written written);
 
 // Install "...": the game folder of a record or journal is not there, so the product can be
 // neither reverted nor rolled back until it is (a removable or network drive not mounted yet).

@@ -321,6 +321,40 @@ TEST(JournalTest, FilesNamedLikeTemporaryFilesAreNeverRemoved) {
   }
 }
 
+// A failed extraction deletes every file the job wrote and then brings back the backed-up ones;
+// a file whose backup has vanished meanwhile is deleted too rather than left with the pack's
+// content, while the file the failing item never replaced keeps its original.
+TEST(JournalTest, ARollbackWhoseBackupVanishedRemovesThePacksFile) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", std::vector<test::ZipEntry>{
+                               {"install.ini", test::install_ini({{"ui.txt", "Data/Text/ui.txt"},
+                                                                  {"notes.txt", "notes.txt"},
+                                                                  {"bad.txt", "game.exe"}})},
+                               {"ui.txt", "localised ui"},
+                               {"notes.txt", "notes"},
+                               [] {
+                                 test::ZipEntry bad{"bad.txt", "bbbb", false};
+                                 bad.crc = 1;
+                                 return bad;
+                               }()});
+  const auto outcome = install_pack(f.harness.services, {f.product, "1.0", f.game.string()},
+                                    [&](std::string_view point) {
+                                      if (point == "item") {
+                                        fs::remove(f.backups() / "Data" / "Text" / "ui.txt");
+                                      }
+                                    });
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_TRUE(outcome.error().display().starts_with("io error: read bad.txt: CRC error"))
+      << outcome.error().display();
+  const FolderPicture game = test::picture_of(f.game, false);
+  EXPECT_FALSE(game.contains("Data/Text/ui.txt"));
+  EXPECT_FALSE(game.contains("notes.txt"));
+  EXPECT_EQ(game.at("game.exe"), "file program");
+  EXPECT_FALSE(fs::exists(f.journal_path()));
+  EXPECT_FALSE(fs::exists(f.record_path()));
+}
+
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {
   test::TempDir root;
   const fs::path game = root.path() / "game";
@@ -337,15 +371,26 @@ TEST(JournalTest, RollbackPutsBackWhatWasThere) {
   test::write_text(backups / "a.txt", "old a");
   test::write_text(backups / "b.txt", "old b");
   ASSERT_TRUE(rollback_install(game, backups, {"a.txt", "b.txt", "dir/c.txt", "kept.txt"},
-                               {"a.txt", "b.txt", "kept.txt"}, tag));
-  EXPECT_EQ(test::picture_of(game, false),
-            (FolderPicture{{"a.txt", "file old a"},
-                           {"b.txt", "file old b"},
-                           {"dir", "folder"},
-                           {"dir/.c.txt.mavlet-fedcba9876543210", "file mine too"},
-                           {"dir/.c.txt.mavlet-tmp", "file mine"},
-                           {"kept.txt", "file new kept"}}));
+                               {"a.txt", "b.txt", "kept.txt"}, tag, Written::planned));
+  FolderPicture rolled_back{{"a.txt", "file old a"},
+                            {"b.txt", "file old b"},
+                            {"dir", "folder"},
+                            {"dir/.c.txt.mavlet-fedcba9876543210", "file mine too"},
+                            {"dir/.c.txt.mavlet-tmp", "file mine"},
+                            {"kept.txt", "file new kept"}};
+  // From a journal's plan, "kept.txt" may never have been replaced: without its backup it stays.
+  EXPECT_EQ(test::picture_of(game, false), rolled_back);
   EXPECT_EQ(test::picture_of(backups, false).size(), 2u);
+  // Known to be written by the job, it holds the pack's file and goes.
+  ASSERT_TRUE(rollback_install(game, backups, {"a.txt", "b.txt", "dir/c.txt", "kept.txt"},
+                               {"a.txt", "b.txt", "kept.txt"}, tag, Written::all));
+  rolled_back.erase("kept.txt");
+  EXPECT_EQ(test::picture_of(game, false), rolled_back);
+  // With the whole backup folder gone as well.
+  test::write_text(game / "kept.txt", "new kept");
+  ASSERT_TRUE(rollback_install(game, root.path() / "no-backups", {"kept.txt"}, {"kept.txt"}, tag,
+                               Written::all));
+  EXPECT_FALSE(fs::exists(game / "kept.txt"));
 }
 
 }  // namespace

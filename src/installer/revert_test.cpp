@@ -1,6 +1,7 @@
 #include "installer/revert.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <set>
@@ -326,6 +327,11 @@ TEST(InstallsListTest, ListsSoundRecordsOnly) {
   auto unsound = record;
   unsound.files = {"../x"};
   test::write_text(f.data / "installs" / "unsound.json", write_pretty_json(unsound));
+  // Entries that cannot be read as a file at all are skipped, and the listing goes on past them.
+  fs::create_symlink("nowhere.json", f.data / "installs" / "dangling.json");
+  fs::create_symlink("loop.json", f.data / "installs" / "loop.json");
+  fs::create_symlink("/dev/zero", f.data / "installs" / "endless.json");
+  ASSERT_EQ(::mkfifo((f.data / "installs" / "fifo.json").c_str(), 0600), 0);
   test::write_text(f.data / "installs" / "nocomponent.json",
                    R"({"productId":"n","version":"1","gameDir":"/g","files":[],"backedUp":[],)"
                    R"("installedAtUnix":5})");
