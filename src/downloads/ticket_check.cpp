@@ -65,7 +65,8 @@ bool is_edwards25519_point(std::string_view key) {
   return BN_mod_sqrt(x.get(), x2.get(), p.get(), ctx.get()) != nullptr;
 }
 
-bool ed25519_verify(std::string_view key, std::string_view signature, std::string_view message) {
+bool openssl_ed25519_verify(std::string_view key, std::string_view signature,
+                            std::string_view message) {
   std::unique_ptr<EVP_PKEY, PkeyFree> pkey(EVP_PKEY_new_raw_public_key(
       EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(key.data()), key.size()));
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
@@ -79,6 +80,13 @@ bool ed25519_verify(std::string_view key, std::string_view signature, std::strin
 }
 
 }  // namespace
+
+bool verify_ed25519(std::string_view public_key, std::string_view signature,
+                    std::string_view message) {
+  return public_key.size() == kKeyBytes && signature.size() == kSignatureBytes &&
+         is_edwards25519_point(public_key) &&
+         openssl_ed25519_verify(public_key, signature, message);
+}
 
 std::string ticket_message(const Ticket& ticket) {
   return ticket.productId + "|" + ticket.version + "|sha256:" + ticket.checksum.value + "|" +
@@ -104,7 +112,7 @@ Outcome<Done> verify_ticket_signature(const Ticket& ticket, const TicketKey& key
   if (signature->size() != kSignatureBytes) {
     return fail(AppError::integrity("bad signature length"));
   }
-  if (!ed25519_verify(*public_key, *signature, ticket_message(ticket))) {
+  if (!verify_ed25519(*public_key, *signature, ticket_message(ticket))) {
     return fail(AppError::integrity("manifest signature verification failed"));
   }
   return Done{};

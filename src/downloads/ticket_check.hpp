@@ -19,6 +19,11 @@ struct TicketKey {
 // The key built into this program.
 TicketKey pinned_ticket_key();
 
+// Pure Ed25519 (RFC 8032, no context, no pre-hash) of `message` under the 32-byte `public_key`,
+// the key decoded as a point of the curve first; false for any fault.
+bool verify_ed25519(std::string_view public_key, std::string_view signature,
+                    std::string_view message);
+
 // "{productId}|{version}|sha256:{checksum value}|{expiresAt}", each exactly as received.
 std::string ticket_message(const Ticket& ticket);
 
