@@ -549,7 +549,10 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
   ScriptedReply reply = ScriptedReply::text(200, "abcdefghijklmnopqrstuvwxyz");
   reply.part_size = 5;
-  reply.part_delay = 20ms;
+  // The rest follows only once the first part has been handed over, so it cannot arrive in the
+  // same read however late the client gets to it.
+  const std::size_t first_taken = server_.add_gate();
+  reply.gate_after_first_part = first_taken;
   server_.push(reply);
   auto http = client();
   std::string received;
@@ -557,7 +560,7 @@ TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
   StreamBody stream;
   stream.on_chunk = [&](std::string_view chunk) {
     received += chunk;
-    ++chunks;
+    if (++chunks == 1) server_.open_gate(first_taken);
     return ChunkVerdict::Continue;
   };
   const auto got = http.send(get(server_.url("/pack")), {stream});

@@ -127,13 +127,10 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
 }
 
 AppError game_folder_away_error(const std::string& game_dir) {
-  return AppError::install(
-      "پوشه‌ی بازی این محصول پیدا نشد: " + game_dir +
-      ". اگر روی درایوی جداشدنی یا شبکه‌ای است، آن را وصل "
-      "کنید "
-      "و "
-      "دوباره "
-      "تلاش کنید.");
+  // clang-format off
+  return AppError::install("پوشه‌ی بازی این محصول پیدا نشد: " + game_dir +
+                           ". اگر روی درایوی جداشدنی یا شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.");
+  // clang-format on
 }
 
 void recover_unfinished_installs(const AppPaths& paths) {

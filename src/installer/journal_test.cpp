@@ -141,18 +141,8 @@ TEST(JournalTest, BackupsOfAJobThatCannotBeUndoneAreNeverOverwritten) {
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 
-const std::string kGameFolderAway =
-    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر "
-    "روی "
-    "درایوی "
-    "جداشدنی "
-    "یا "
-    "شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
-
 std::string away_error(const InstallFixture& f) {
-  std::string text = kGameFolderAway;
-  text.replace(text.find("{game}"), 6, f.game.string());
-  return err(text);
+  return err(test::game_folder_away_text(f.game.string()));
 }
 
 // A drive that is not mounted yet when the launcher starts: the journal of a killed install must
@@ -203,8 +193,7 @@ TEST(JournalTest, ARevertWaitsForItsGameFolderToComeBack) {
   fs::rename(f.game, unmounted);
   // The originals must not land on whatever disk holds the empty mount point.
   EXPECT_EQ(f.revert(), away_error(f));
-  EXPECT_EQ(f.events().back(),
-            "error 0/0 " + nlohmann::json::parse(away_error(f).substr(4)).get<std::string>());
+  EXPECT_EQ(f.events().back(), "error 0/0 " + test::game_folder_away_text(f.game.string()));
   EXPECT_FALSE(fs::exists(f.game));
   EXPECT_TRUE(fs::exists(f.record_path()));
   EXPECT_EQ(test::picture_of(f.backups()), backups);

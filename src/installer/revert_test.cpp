@@ -23,13 +23,6 @@ std::string err(const std::string& display) {
 
 const std::string kNotInstalled = "install error: این محصول نصب نشده است.";
 const std::string kInvalid = "install error: رکورد نصب معتبر نیست.";
-const std::string kGameFolderAway =
-    "install error: پوشه‌ی بازی این محصول پیدا نشد: {game}. اگر "
-    "روی "
-    "درایوی "
-    "جداشدنی "
-    "یا "
-    "شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
 
 InstallRecord record_for(const InstallFixture& f, std::vector<std::string> files,
                          std::vector<std::string> backed_up) {
@@ -208,8 +201,8 @@ std::vector<RevertCase> revert_cases() {
          write_record(f, record_for(f, {"Data/ui.txt", "new.txt"}, {"Data/ui.txt"}));
          fs::remove_all(f.game);
        },
-       err(kGameFolderAway),
-       {"error 0/0 " + kGameFolderAway},
+       err(test::game_folder_away_text("{game}")),
+       {"error 0/0 " + test::game_folder_away_text("{game}")},
        {},
        true},
       {"a backup folder that leads elsewhere is neither read nor removed",
