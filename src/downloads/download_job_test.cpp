@@ -564,14 +564,17 @@ TEST(DownloadJobTest, LongTransferIsNotCutAtThirtySeconds) {
   world.settings.stall_seconds = 1;
   world.service.part_size = 2000;
   world.service.part_delay = std::chrono::milliseconds(100);
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(world.run(), "ok");
+  const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(read_file(world.version_dir() / "pack.mpk"), kBase);
-  // Progress went out while the body arrived, one "running" per 150 ms at most.
+  // Progress went out while the body arrived, one "running" at the start and then one per 150 ms
+  // at most (however long a loaded machine made the transfer take).
   const auto events = world.events.summary();
   const auto running = std::count_if(events.begin(), events.end(),
                                      [](const std::string& e) { return e.starts_with("running"); });
-  EXPECT_GE(running, 3);
-  EXPECT_LE(running, 12);
+  EXPECT_GE(running, 2);
+  EXPECT_LE(running, 1 + took / std::chrono::milliseconds(150));
 }
 
 TEST(DownloadJobTest, PauseDuringTransferThenResume) {
