@@ -615,7 +615,8 @@ TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
     received += chunk;
     return ChunkVerdict::Continue;
   };
-  stream.should_stop = [&] { return seconds_since(start) > 1.0; };
+  // Only silence follows the first byte, so a stop after it is one asked while nothing arrives.
+  stream.should_stop = [&] { return !received.empty() && seconds_since(start) > 1.0; };
   const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
