@@ -37,6 +37,8 @@ export interface OpenOptions {
   stoppedClock?: boolean;
   /** Every `Math.random()` of the page answers this. */
   random?: number;
+  /** Script text run in the page before its own scripts (stand-ins for what the machine offers). */
+  initScript?: string;
 }
 
 export interface OpenedPage {
@@ -99,6 +101,7 @@ export function browserSuite() {
     if (options.random !== undefined) {
       await context.addInitScript((r: number) => (Math.random = () => r), options.random);
     }
+    if (options.initScript) await context.addInitScript({ content: options.initScript });
     const page = await context.newPage();
     if (options.stoppedClock) {
       await page.clock.install({ time: CLOCK_START });
