@@ -1,6 +1,7 @@
 import { Badge } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { PasswordSection, ProfileSection, VerificationSection } from "./AccountSections";
+import { EffectsSection } from "./EffectsSection";
 import { settingsTexts as T } from "./texts";
 import { UpdateSection } from "./UpdateSection";
 
@@ -16,6 +17,7 @@ export function SettingsScreen() {
       {user && !user.emailVerified && <VerificationSection email={user.email} />}
       {user && <ProfileSection user={user} />}
       <PasswordSection />
+      <EffectsSection />
       <UpdateSection />
     </section>
   );

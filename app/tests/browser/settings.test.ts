@@ -137,6 +137,47 @@ describe("password", () => {
   });
 });
 
+describe("visual effects", () => {
+  // A machine whose WebGL does not perform well: the probe turns the effects off.
+  const weak = `(() => {
+    const original = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, options) {
+      return kind === "webgl" ? null : original.call(this, kind, options);
+    };
+  })();`;
+  const switchOf = (page: Page) =>
+    section(page, "effects").getByRole("switch", { name: text("جلوههای بصری") });
+  const note = (page: Page) => section(page, "effects").locator("[data-effects-note]");
+  const stored = (page: Page) => page.evaluate(() => localStorage.getItem("mavlet-effects"));
+
+  it("explains effects the probe turned off, and turning them on is the user's choice from then on", async () => {
+    const { page } = await open({ path: "/settings", answers: signedIn, initScript: weak });
+    expect(await switchOf(page).getAttribute("aria-checked")).toBe("false");
+    expect(await note(page).textContent()).toMatch(text("روی این سیستم گرافیک آنبورد تشخیص داده شد"));
+    await switchOf(page).click();
+    expect(await switchOf(page).getAttribute("aria-checked")).toBe("true");
+    expect(await page.evaluate(() => document.documentElement.getAttribute("data-effects"))).toBeNull();
+    expect(JSON.parse((await stored(page))!).state).toEqual({ choice: "full" });
+    expect(await note(page).textContent()).toMatch(text("خاموش کردن جلوهها مصرف پردازنده"));
+  });
+
+  it("turns a stored full choice off", async () => {
+    const { page } = await open({
+      path: "/settings",
+      answers: signedIn,
+      initScript: weak,
+      storage: { "mavlet-effects": JSON.stringify({ state: { choice: "full" }, version: 0 }) },
+    });
+    expect(await switchOf(page).getAttribute("aria-checked")).toBe("true");
+    expect(await note(page).textContent()).toMatch(text("خاموش کردن جلوهها مصرف پردازنده"));
+    await switchOf(page).click();
+    expect(await page.evaluate(() => document.documentElement.getAttribute("data-effects"))).toBe("lite");
+    expect(JSON.parse((await stored(page))!).state).toEqual({ choice: "lite" });
+    // Off by the user's own hand: no word of the probe.
+    expect(await note(page).textContent()).toMatch(text("خاموش کردن جلوهها مصرف پردازنده"));
+  });
+});
+
 describe("launcher update section", () => {
   it("looks quietly on opening: the version is ready, but no dialog opens by itself", async () => {
     const { page, callsOf } = await open({
