@@ -26,6 +26,9 @@ struct AppDeps {
   TaskRunner& tasks;
   AppPaths paths;
   SystemOpener* opener = nullptr;
+  // Started with "--automation" in a build for tests: a WebDriver session may drive the view, and
+  // the file dialogs answer from the test's file when it names one (automation.hpp).
+  bool automation = false;
 };
 
 struct App;
