@@ -13,7 +13,7 @@
 //                            the picture before it, REST from the last picture of the run, FLAT 1
 //                            when it is all one colour (a window not drawn yet)
 //   window MS                when the window was mapped
-//   pss PID NAME KIB         each process of the program
+//   pss PID NAME KIB ANON    each process of the program, ANON the anonymous part of KIB
 //   pss-total KIB
 //
 // With --dump every picture is also written as DIR/frame-MS.ppm, to look at what a figure means.
@@ -142,14 +142,22 @@ std::vector<pid_t> process_tree(pid_t root) {
   return tree;
 }
 
-long pss_kib(pid_t pid, std::string& name) {
+struct Memory {
+  std::string name;
+  long pss_kib = 0;
+  long anonymous_kib = 0;  // the part no other program shares: heaps, JIT, textures
+};
+
+Memory memory_of(pid_t pid) {
+  Memory memory;
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::getline(comm, name);
+  std::getline(comm, memory.name);
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   for (std::string line; std::getline(rollup, line);) {
-    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+    if (line.rfind("Pss:", 0) == 0) memory.pss_kib = std::atol(line.c_str() + 4);
+    if (line.rfind("Pss_Anon:", 0) == 0) memory.anonymous_kib = std::atol(line.c_str() + 9);
   }
-  return 0;
+  return memory;
 }
 
 }  // namespace
@@ -234,10 +242,10 @@ int main(int argc, char** argv) {
 
   long total = 0;
   for (pid_t pid : process_tree(child)) {
-    std::string name;
-    long kib = pss_kib(pid, name);
-    total += kib;
-    std::printf("pss %d %s %ld\n", pid, name.c_str(), kib);
+    const Memory memory = memory_of(pid);
+    total += memory.pss_kib;
+    std::printf("pss %d %s %ld %ld\n", pid, memory.name.c_str(), memory.pss_kib,
+                memory.anonymous_kib);
   }
   std::printf("pss-total %ld\n", total);
 
