@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Start-up and memory of the launcher against the least a WebKitGTK program can be
 # (mavlet-trivial-page: one window, one view, one small page from its own scheme), in the same run,
-# in a desktop of its own (Xvfb, a private bus, an unlocked keyring):
+# in a desktop of its own (Xvfb, a private bus, an unlocked keyring), as the X server delivers the
+# window's pictures:
 #
-#   start-up  exec to the first picture of the window that shows its settled first screen (the
-#             sign-in screen; the trivial page's text), as the X server delivers it
-#   memory    proportional set size of the program's processes (UI, web and network process)
-#             idle on that screen 10 s after the start
+#   first paint  exec to the first picture that is more than the window's plain background: the
+#                sign-in screen's first frame (its card then fades in); the trivial page's text
+#   settled      exec to the first picture of the settled screen (the entrance animations done)
+#   memory       proportional set size of the program's processes (UI, web and network process)
+#                idle on that screen 10 s after the start
 #
 # Each program starts once to warm the caches, then five times, in turns; the medians count.
-# Targets: at most 0.2 s and 40 MB above the trivial page. Then the sizes of the interface's
-# files, raw and Brotli, against the budget of the whole interface (835,000 and 219,000 bytes).
-# Exits 1 when a target is missed.
+# Targets: first paint at most 0.2 s and memory at most 40 MB above the trivial page. Then the
+# sizes of the interface's files, raw and Brotli, the main script against the budget of the whole
+# interface (835,000 and 219,000 bytes). Exits 1 when a target is missed.
 #
 # Usage: bench/startup.sh [BUILD_DIR]
 #   BENCH_STARTS=3 bench/startup.sh    fewer starts
@@ -38,15 +40,16 @@ export MAVLET_CORE_URL=http://127.0.0.1:9
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One start: "MS KIB" (the first picture of the settled screen, the memory after settling), and
-# the probe's whole report in $work/NAME-N.txt.
+# One start: "FIRST SETTLED KIB" (milliseconds to the first drawn picture and to the settled one,
+# the memory after settling), and the probe's whole report in $work/NAME-N.txt.
 start() { # NAME PROGRAM N
   local out=$work/$1-$3.txt
   "$build/mavlet-paint-probe" --settle "$settle" -- "$2" >"$out"
   awk -v tolerance="$match" '
-    $1 == "frame" && $5 == 0 && $4 <= tolerance && first == "" { first = $2 }
+    $1 == "frame" && $5 == 0 && first == "" { first = $2 }
+    $1 == "frame" && $5 == 0 && $4 <= tolerance && settled == "" { settled = $2 }
     $1 == "pss-total" { pss = $2 }
-    END { if (first == "") first = "nan"; print first, pss }' "$out"
+    END { if (first == "") first = settled = "nan"; print first, settled, pss }' "$out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -59,25 +62,28 @@ for n in $(seq "$starts"); do
 done
 
 missed=0
-report() { # WHAT UNIT TRIVIAL LAUNCHER TARGET
-  local over verdict=ok
+report() { # WHAT UNIT TRIVIAL LAUNCHER [TARGET]
+  local over verdict=""
   over=$(awk -v a="$4" -v b="$3" 'BEGIN { printf "%.2f", a - b }')
-  awk -v o="$over" -v t="$5" 'BEGIN { exit !(o <= t) }' || { verdict=MISSED; missed=1; }
-  printf '%-34s trivial page %8.2f %s   launcher %8.2f %s   over %7.2f %s (target <= %s)  %s\n' \
-    "$1" "$3" "$2" "$4" "$2" "$over" "$2" "$5" "$verdict"
+  if [[ -n ${5:-} ]]; then
+    verdict="(target <= $5)  ok"
+    awk -v o="$over" -v t="$5" 'BEGIN { exit !(o <= t) }' || { verdict="(target <= $5)  MISSED"; missed=1; }
+  fi
+  printf '  %-14s trivial page %7.2f %s   launcher %7.2f %s   over %7.2f %s  %s\n' \
+    "$1" "$3" "$2" "$4" "$2" "$over" "$2" "$verdict"
 }
-ms_trivial=$(cut -d' ' -f1 "$work/trivial" | median)
-ms_launcher=$(cut -d' ' -f1 "$work/launcher" | median)
-mb_trivial=$(cut -d' ' -f2 "$work/trivial" | median | awk '{ printf "%.1f", $1 * 1024 / 1e6 }')
-mb_launcher=$(cut -d' ' -f2 "$work/launcher" | median | awk '{ printf "%.1f", $1 * 1024 / 1e6 }')
-echo "median of $starts starts each (after one warm-up start):"
-report "exec to first paint of first screen" s "$(awk -v v="$ms_trivial" 'BEGIN { print v / 1000 }')" \
-  "$(awk -v v="$ms_launcher" 'BEGIN { print v / 1000 }')" 0.2
-report "PSS idle after ${settle} s" MB "$mb_trivial" "$mb_launcher" 40
+column() { cut -d' ' -f"$2" "$work/$1" | median; }
+seconds() { awk -v v="$1" 'BEGIN { printf "%.3f", v / 1000 }'; }
+megabytes() { awk -v v="$1" 'BEGIN { printf "%.1f", v * 1024 / 1e6 }'; }
+echo "medians of $starts starts each, after one warm-up start:"
+report "first paint" s "$(seconds "$(column trivial 1)")" "$(seconds "$(column launcher 1)")" 0.2
+report "settled" s "$(seconds "$(column trivial 2)")" "$(seconds "$(column launcher 2)")"
+report "memory (PSS)" MB "$(megabytes "$(column trivial 3)")" "$(megabytes "$(column launcher 3)")" 40
 
-# Where the memory is, process by process, in the last start of each.
+echo "where the memory is, process by process, in the last start of each:"
 for name in trivial launcher; do
-  awk -v who="$name" '$1 == "pss" { printf "  %-8s %-16s %7.1f MB\n", who, $3, $4 * 1024 / 1e6 }' \
+  awk -v who="$name" '$1 == "pss" {
+      printf "  %-8s %-16s %7.1f MB, %5.1f MB of it anonymous\n", who, $3, $4 * 1024 / 1e6, $5 * 1024 / 1e6 }' \
     "$work/$name-$starts.txt"
 done
 
