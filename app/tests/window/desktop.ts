@@ -1,4 +1,5 @@
 import { spawn, type ChildProcess } from "node:child_process";
+import { randomUUID } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
@@ -18,6 +19,7 @@ const STOP_LIMIT_MS = 15_000;
 export interface DesktopInfo {
   serviceUrl: string;
   driverPort: number;
+  driverPid: number;
   dialogAnswers: string;
   home: string;
   dataHome: string;
@@ -41,6 +43,10 @@ export interface DialogAnswers {
 export interface Desktop {
   info: DesktopInfo;
   driverUrl: string;
+  /** Every process of the desktop belongs to this process group. */
+  processGroup: number;
+  /** ...and has this value in MAVLET_WINDOW_DESKTOP, which it inherited. */
+  marker: string;
   /** Read by the launcher at each dialog, so it may change between two dialogs. */
   setDialogAnswers(answers: DialogAnswers): void;
   /** Ends every process of the desktop (launcher, driver, service, keyring, bus, display). */
@@ -54,9 +60,11 @@ export interface Desktop {
  * dies (its standard input closes).
  */
 export async function startDesktop(): Promise<Desktop> {
+  const marker = randomUUID();
   const child = spawn(SESSION_SCRIPTS[0]!, [...SESSION_SCRIPTS.slice(1), buildDir], {
     detached: true,
     stdio: ["pipe", "pipe", "pipe"],
+    env: { ...process.env, MAVLET_WINDOW_DESKTOP: marker },
   });
   let stderr = "";
   child.stderr!.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
@@ -74,6 +82,8 @@ export async function startDesktop(): Promise<Desktop> {
     return {
       info,
       driverUrl: `http://127.0.0.1:${info.driverPort}`,
+      processGroup: child.pid!,
+      marker,
       setDialogAnswers: (answers) => writeFileSync(info.dialogAnswers, JSON.stringify(answers)),
       stop,
     };

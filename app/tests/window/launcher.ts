@@ -1,4 +1,4 @@
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { Capabilities, WebDriver, type WebElement } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
 import { buildDir, type Desktop, type DialogAnswers } from "./desktop";
@@ -94,13 +94,20 @@ export class Launcher {
     return this.driver;
   }
 
-  /** Ends the launcher's process (the driver ends the program it started). */
+  /** Ends the launcher's process (the driver ends the program it started) and waits until it is gone. */
   async quit(): Promise<void> {
     try {
       await this.driver.quit();
     } catch {
       // The launcher keeps its one window open when asked to close it, so the driver reports
       // the window as gone while it ends the process anyway.
+    }
+    // A launcher still on its way out would take the next start as a second instance and hand it
+    // over, so the next session would find no window.
+    const deadline = Date.now() + WAIT_MS;
+    while (childrenOf(this.desktop.info.driverPid).length > 0) {
+      if (Date.now() > deadline) throw new Error("the launcher did not end with its session");
+      await new Promise((resolve) => setTimeout(resolve, POLL_MS));
     }
   }
 
@@ -237,6 +244,23 @@ export class Launcher {
       );
     }
   }
+}
+
+/** The live processes whose parent is `pid`, from /proc; one that has ended but is not reaped yet does not count. */
+function childrenOf(pid: number): number[] {
+  const children: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+      const [state, parent] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(parent) === pid && state !== "Z") children.push(Number(entry));
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  return children;
 }
 
 async function openSession(desktop: Desktop): Promise<WebDriver> {

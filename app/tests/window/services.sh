@@ -56,8 +56,8 @@ for _ in $(seq 400); do
 done
 [[ -n $port ]] || { echo "WebKitWebDriver did not start" >&2; cat "$HOME/driver.log" >&2; exit 1; }
 
-jq -cn --arg url "$url" --arg port "$port" --arg answers "$MAVLET_TEST_DIALOGS" \
-  '{serviceUrl: $url, driverPort: ($port | tonumber), dialogAnswers: $answers,
+jq -cn --arg url "$url" --arg port "$port" --arg pid "$driver" --arg answers "$MAVLET_TEST_DIALOGS" \
+  '{serviceUrl: $url, driverPort: ($port | tonumber), driverPid: ($pid | tonumber), dialogAnswers: $answers,
     home: env.HOME, dataHome: env.XDG_DATA_HOME, configHome: env.XDG_CONFIG_HOME,
     cacheHome: env.XDG_CACHE_HOME, runtimeDir: env.XDG_RUNTIME_DIR, display: env.DISPLAY}' |
   sed 's/^/ready /'
