@@ -109,8 +109,7 @@ void dump(XImage* image, const std::string& dir, double ms) {
     for (int x = 0; x < image->width; ++x) {
       unsigned long pixel = XGetPixel(image, x, y);
       const char rgb[3] = {static_cast<char>((pixel >> 16) & 0xff),
-                           static_cast<char>((pixel >> 8) & 0xff),
-                           static_cast<char>(pixel & 0xff)};
+                           static_cast<char>((pixel >> 8) & 0xff), static_cast<char>(pixel & 0xff)};
       out.write(rgb, 3);
     }
   }
@@ -224,7 +223,8 @@ int main(int argc, char** argv) {
     if (damaged && window != 0) {
       XDamageSubtract(display, damage, None, None);
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+      if (XGetWindowAttributes(display, window, &attributes) &&
+          attributes.map_state == IsViewable) {
         const double ms = since(start);
         XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
                                   AllPlanes, ZPixmap);

@@ -19,7 +19,6 @@ const STOP_LIMIT_MS = 15_000;
 export interface DesktopInfo {
   serviceUrl: string;
   driverPort: number;
-  driverPid: number;
   dialogAnswers: string;
   home: string;
   dataHome: string;
@@ -111,14 +110,15 @@ function readReady(child: ChildProcess, stderr: () => string): Promise<DesktopIn
       reject(new Error(`the test desktop did not start: ${why}\n${stderr()}`));
     };
     const timer = setTimeout(() => fail("no answer in time"), START_LIMIT_MS);
+    // "close" comes once the output is all read, so the failure carries the whole report.
     const onExit = (code: number | null) => fail(`exit ${code}`);
-    child.once("exit", onExit);
+    child.once("close", onExit);
     child.stdout!.on("data", (chunk: Buffer) => {
       buffered += chunk.toString();
       const line = buffered.split("\n").find((l) => l.startsWith("ready "));
       if (!line) return;
       clearTimeout(timer);
-      child.off("exit", onExit);
+      child.off("close", onExit);
       resolve(JSON.parse(line.slice("ready ".length)) as DesktopInfo);
     });
   });

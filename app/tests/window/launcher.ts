@@ -9,6 +9,7 @@ export const artifactsDir = `${buildDir}/artifacts/window`;
 
 const LAUNCHER = `${buildDir}/mavlet-launcher`;
 const WAIT_MS = 15_000;
+const SESSION_MS = 40_000;
 const POLL_MS = 100;
 
 /** Texts compared as a user reads them: without zero-width non-joiners and with single blanks. */
@@ -68,6 +69,25 @@ const before = box();
 requestAnimationFrame(() => requestAnimationFrame(() => done(box() === before)));
 `;
 
+/**
+ * Runs in the page: notes the text of every toast that appears, so that a failed wait can tell what
+ * the screen reported even after the toast has gone.
+ */
+const TOAST_LOG_SCRIPT = `
+if (!window.__toastsSeen) {
+  window.__toastsSeen = [];
+  const note = (el) => window.__toastsSeen.push(el.innerText.trim());
+  new MutationObserver((changes) => {
+    for (const change of changes)
+      for (const node of change.addedNodes)
+        if (node.nodeType === 1) {
+          if (node.matches("[data-toast]")) note(node);
+          node.querySelectorAll("[data-toast]").forEach(note);
+        }
+  }).observe(document.documentElement, { childList: true, subtree: true });
+}
+`;
+
 function describe(target: Target): string {
   if ("role" in target) return `${target.role} "${target.name}"`;
   if ("text" in target) return `text "${target.text}"`;
@@ -86,7 +106,9 @@ export class Launcher {
   ) {}
 
   static async start(desktop: Desktop): Promise<Launcher> {
-    return new Launcher(desktop, await openSession(desktop));
+    const launcher = new Launcher(desktop, await openSession(desktop));
+    await launcher.noteToasts();
+    return launcher;
   }
 
   /** The WebDriver session itself, for what the helpers below do not cover. */
@@ -103,10 +125,15 @@ export class Launcher {
       // the window as gone while it ends the process anyway.
     }
     // A launcher still on its way out would take the next start as a second instance and hand it
-    // over, so the next session would find no window.
+    // over, so the next session would find no window: wait until no launcher of this desktop is
+    // left, whoever its parent is by now.
     const deadline = Date.now() + WAIT_MS;
-    while (childrenOf(this.desktop.info.driverPid).length > 0) {
-      if (Date.now() > deadline) throw new Error("the launcher did not end with its session");
+    while (launchersOf(this.desktop).length > 0) {
+      if (Date.now() > deadline) {
+        throw new Error(
+          `the launcher did not end with its session: ${JSON.stringify(launchersOf(this.desktop))}`,
+        );
+      }
       await new Promise((resolve) => setTimeout(resolve, POLL_MS));
     }
   }
@@ -115,6 +142,7 @@ export class Launcher {
   async restart(): Promise<void> {
     await this.quit();
     this.driver = await openSession(this.desktop);
+    await this.noteToasts();
   }
 
   /** The interface's address: its path and query. */
@@ -125,10 +153,21 @@ export class Launcher {
   /** Opens an address of the interface ("/library") as a reload there would. */
   async go(path: string): Promise<void> {
     await this.driver.get(APP_ORIGIN + path);
+    await this.noteToasts();
   }
 
   async reload(): Promise<void> {
     await this.driver.navigate().refresh();
+    await this.noteToasts();
+  }
+
+  /** The texts of the toasts shown since the page was loaded (or the session started). */
+  async toasts(): Promise<string[]> {
+    return this.driver.executeScript<string[]>("return window.__toastsSeen || []");
+  }
+
+  private async noteToasts(): Promise<void> {
+    await this.driver.executeScript(TOAST_LOG_SCRIPT);
   }
 
   /** The page's visible text, compared as `plain` does. */
@@ -236,8 +275,9 @@ export class Launcher {
     } catch (error) {
       const seen = await this.text().catch(() => "(the page cannot be read)");
       const where = await this.location().catch(() => "?");
+      const toasts = await this.toasts().catch(() => []);
       throw new Error(
-        `waited ${timeout} ms for ${what} on ${where}; the window shows: ${seen.slice(0, 600)}`,
+        `waited ${timeout} ms for ${what} on ${where}; toasts so far: ${JSON.stringify(toasts)}; the window shows: ${seen.slice(0, 600)}`,
         {
           cause: error,
         },
@@ -246,21 +286,30 @@ export class Launcher {
   }
 }
 
-/** The live processes whose parent is `pid`, from /proc; one that has ended but is not reaped yet does not count. */
-function childrenOf(pid: number): number[] {
-  const children: number[] = [];
+/**
+ * The live launcher processes of a desktop, as "PID/PARENT": every process of the desktop carries
+ * its marker in its environment. One that has ended but is not reaped yet does not count.
+ */
+function launchersOf(desktop: Desktop): string[] {
+  const found: string[] = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
+      if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== "mavlet-launcher") continue;
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
       // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
       const [state, parent] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      if (Number(parent) === pid && state !== "Z") children.push(Number(entry));
+      if (state === "Z") continue;
+      if (
+        readFileSync(`/proc/${entry}/environ`, "utf8").includes(`MAVLET_WINDOW_DESKTOP=${desktop.marker}`)
+      ) {
+        found.push(`${entry}/${parent}`);
+      }
     } catch {
       // The process ended while the list was read.
     }
   }
-  return children;
+  return found;
 }
 
 async function openSession(desktop: Desktop): Promise<WebDriver> {
@@ -269,6 +318,29 @@ async function openSession(desktop: Desktop): Promise<WebDriver> {
   });
   const executor = new Executor(new HttpClient(desktop.driverUrl));
   const driver = WebDriver.createSession(executor, capabilities);
-  await driver.getSession();
+  // The driver waits for ever for a program that ended before it could connect; a bounded wait
+  // turns that into a failure that says what is left of the launcher.
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => {
+      const launchers = launchersOf(desktop);
+      let log = "";
+      try {
+        log = readFileSync(`${desktop.info.home}/driver.log`, "utf8");
+      } catch {
+        log = "(no driver log)";
+      }
+      reject(
+        new Error(
+          `no WebDriver session after ${SESSION_MS} ms; launchers (pid/parent): ${JSON.stringify(launchers)}; its log: ${log}`,
+        ),
+      );
+    }, SESSION_MS);
+  });
+  try {
+    await Promise.race([driver.getSession(), late]);
+  } finally {
+    clearTimeout(timer);
+  }
   return driver;
 }

@@ -24,6 +24,10 @@ stop() {
 }
 trap stop EXIT
 
+# The logs exist before the programs start: a background job opens its redirection only once it
+# runs, and the loops below read them at once.
+: >"$HOME/service.log"
+: >"$HOME/driver.log"
 "$build/mavlet-sandbox" --port 0 >"$HOME/service.log" 2>&1 </dev/null &
 sandbox=$!
 url=""
@@ -38,12 +42,15 @@ done
 # What the launcher inherits from the driver: the local service and the scripted dialog answers.
 export MAVLET_CORE_URL=$url MAVLET_TEST_DIALOGS=$HOME/dialog-answers.json
 # Port 0: the system picks a free port, found below among the driver's listening sockets, so runs
-# side by side never collide.
-WebKitWebDriver --port=0 --host=127.0.0.1 >"$HOME/driver.log" 2>&1 </dev/null &
+# side by side never collide. A new session replaces one the driver may still hold, so a restart
+# never waits on a session whose program has already gone.
+WebKitWebDriver --port=0 --host=127.0.0.1 --replace-on-new-session >"$HOME/driver.log" 2>&1 \
+  </dev/null &
 driver=$!
 port=""
 for _ in $(seq 400); do
-  inodes=$(find "/proc/$driver/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n')
+  # find fails when a descriptor closes while it looks: no answer this round, not an error.
+  inodes=$(find "/proc/$driver/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n' || true)
   if [[ -n $inodes ]]; then
     # /proc/net/tcp: local address as HEXIP:HEXPORT, state 0A = listening, inode in column 10.
     hex=$(awk -v inodes="$inodes" 'BEGIN { n = split(inodes, list, "\n"); for (i = 1; i <= n; i++) mine[list[i]] = 1 }
@@ -56,8 +63,8 @@ for _ in $(seq 400); do
 done
 [[ -n $port ]] || { echo "WebKitWebDriver did not start" >&2; cat "$HOME/driver.log" >&2; exit 1; }
 
-jq -cn --arg url "$url" --arg port "$port" --arg pid "$driver" --arg answers "$MAVLET_TEST_DIALOGS" \
-  '{serviceUrl: $url, driverPort: ($port | tonumber), driverPid: ($pid | tonumber), dialogAnswers: $answers,
+jq -cn --arg url "$url" --arg port "$port" --arg answers "$MAVLET_TEST_DIALOGS" \
+  '{serviceUrl: $url, driverPort: ($port | tonumber), dialogAnswers: $answers,
     home: env.HOME, dataHome: env.XDG_DATA_HOME, configHome: env.XDG_CONFIG_HOME,
     cacheHome: env.XDG_CACHE_HOME, runtimeDir: env.XDG_RUNTIME_DIR, display: env.DISPLAY}' |
   sed 's/^/ready /'
