@@ -4,9 +4,11 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 /**
  * Every command the interface can send must be one the core routes: a misspelled name would only
  * show as "Command … not found" on the screen that sends it. The names are not listed here; they
- * are what the interface's own modules put on the bridge when every method of the command client,
- * every action of the session store and every progress subscription is called once.
+ * are what the interface's own modules put on the bridge when every method of its command modules
+ * (the command client, and the `api.ts` of each area), every action of the session store and every
+ * progress subscription is called once.
  */
+const commandModules = import.meta.glob<Record<string, unknown>>(["./client.ts", "../**/api.ts"]);
 
 const root = new URL("../../../", import.meta.url);
 const read = (path: string) => readFileSync(new URL(path, root), "utf8");
@@ -42,14 +44,19 @@ beforeAll(async () => {
       unregisterCallback: () => {},
     },
   });
-  const { CommandClient } = await import("./client");
   const { useAuthStore } = await import("../session/authStore");
   const events = await import("./events");
 
   const calls: Promise<unknown>[] = [];
   const placeholders = ["p-1", "p-2", "p-3", "p-4", "p-5"];
-  for (const method of Object.values(CommandClient)) {
+  const call = (method: unknown) =>
     calls.push((method as (...a: unknown[]) => Promise<unknown>)(...placeholders));
+  for (const load of Object.values(commandModules)) {
+    // The objects of methods a module exports; its other exports (factories, types) are no commands.
+    for (const exported of Object.values(await load())) {
+      if (exported === null || typeof exported !== "object") continue;
+      for (const method of Object.values(exported)) if (typeof method === "function") call(method);
+    }
   }
   for (const action of Object.values(useAuthStore.getState())) {
     if (typeof action === "function")
