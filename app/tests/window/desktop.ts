@@ -17,7 +17,10 @@ const STOP_LIMIT_MS = 15_000;
 
 /** What services.sh reports once everything runs. */
 export interface DesktopInfo {
+  /** The local service (plain http); its control routes (/_sandbox/...) are here too. */
   serviceUrl: string;
+  /** The service's launcher releases over TLS, the launcher's service address (empty without). */
+  updaterUrl: string;
   driverPort: number;
   dialogAnswers: string;
   home: string;
@@ -52,18 +55,30 @@ export interface Desktop {
   stop(): Promise<void>;
 }
 
+export interface DesktopOptions {
+  /**
+   * The launcher's service address is the local service's release host over TLS: its update
+   * check and install reach the releases, while signing in cannot work (services.sh says why).
+   */
+  updater?: boolean;
+}
+
 /**
  * A desktop of its own for one test: a display the server picks, a private session bus, an
  * unlocked keyring, the local service and WebKitWebDriver, in fresh HOME and XDG folders. All of
  * it is one process group, ended together by `stop`, and it also ends by itself when this process
  * dies (its standard input closes).
  */
-export async function startDesktop(): Promise<Desktop> {
+export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
   const marker = randomUUID();
   const child = spawn(SESSION_SCRIPTS[0]!, [...SESSION_SCRIPTS.slice(1), buildDir], {
     detached: true,
     stdio: ["pipe", "pipe", "pipe"],
-    env: { ...process.env, MAVLET_WINDOW_DESKTOP: marker },
+    env: {
+      ...process.env,
+      MAVLET_WINDOW_DESKTOP: marker,
+      MAVLET_WINDOW_UPDATER: options.updater ? "1" : "",
+    },
   });
   let stderr = "";
   child.stderr!.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
