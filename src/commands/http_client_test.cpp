@@ -13,6 +13,7 @@
 #include "commands/endpoint.hpp"
 #include "support/scoped_env.hpp"
 #include "support/script_server.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
 
 namespace mavlet {
@@ -562,6 +563,30 @@ TEST_F(HttpClientTest, StreamStopsWhenTheSinkSaysSo) {
   EXPECT_LT(received.size(), 1000u);
 }
 
+TEST_F(HttpClientTest, StreamHeadCallbackSeesTheHeadersAndMayStopBeforeTheBody) {
+  ScriptedReply reply = ScriptedReply::text(200, std::string(5000, 'b'));
+  reply.headers.push_back("X-Size: big");
+  server_.push(reply);
+  auto http = client();
+  std::optional<std::string> seen;
+  bool chunk_seen = false;
+  StreamBody stream;
+  stream.on_head = [&](const HttpReply& head) {
+    seen = head.header("x-size");
+    return ChunkVerdict::Stop;
+  };
+  stream.on_chunk = [&](std::string_view) {
+    chunk_seen = true;
+    return ChunkVerdict::Continue;
+  };
+  const auto got = http.send(get(server_.url("/pack")), {stream});
+  ASSERT_TRUE(got.ok()) << got.error().detail();
+  EXPECT_TRUE(got->stopped);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(seen, "big");
+  EXPECT_FALSE(chunk_seen);
+}
+
 TEST_F(HttpClientTest, AThrowingSinkFailsTheTransferInsteadOfCrossingLibcurl) {
   server_.push(ScriptedReply::text(200, "abc"));
   auto http = client();
@@ -722,6 +747,39 @@ TEST_F(HttpClientTest, TrustsOnlyTheCompiledInRoots) {
   curl_easy_cleanup(control);
   EXPECT_EQ(tls_server.request_count(), 1u);
   std::filesystem::remove(authority);
+}
+
+// The self-update's clients trust the system's store, which OpenSSL's SSL_CERT_FILE replaces, and
+// carry the User-Agent they are given; they refuse plain http whatever MAVLET_CORE_URL says.
+TEST_F(HttpClientTest, SystemTrustHonoursSslCertFile) {
+  const test::TestCertificates certificates = test::make_test_certificates();
+  ScriptServer tls_server(test::ServerTls{certificates.server_pem, certificates.server_key_pem});
+  tls_server.set_handler([](const RecordedRequest&) { return ScriptedReply::text(200, "in"); });
+  test::TempDir dir;
+  const auto authority = dir.write("authority.pem", certificates.authority_pem);
+  ClientSettings settings;
+  settings.trust = Trust::System;
+  settings.user_agent = "Updater/9";
+  settings.connect_seconds = 5;
+
+  env_.clear("SSL_CERT_FILE").clear("SSL_CERT_DIR");
+  auto unknown = HttpClient::build(settings);
+  ASSERT_TRUE(unknown.ok());
+  EXPECT_FALSE(unknown->send(get(tls_server.url("/"))).ok()) << "the test authority is no root";
+  EXPECT_EQ(tls_server.request_count(), 0u);
+
+  env_.set("SSL_CERT_FILE", authority.string());
+  auto known = HttpClient::build(settings);
+  ASSERT_TRUE(known.ok());
+  const auto reply = known->send(get(tls_server.url("/")));
+  ASSERT_TRUE(reply.ok()) << reply.error().detail();
+  EXPECT_EQ(reply->body, "in");
+  ASSERT_EQ(tls_server.request_count(), 1u);
+  EXPECT_EQ(tls_server.requests()[0].header("User-Agent"), "Updater/9");
+
+  EXPECT_TRUE(known->https_only());
+  EXPECT_FALSE(known->send(get(server_.url("/"))).ok());
+  EXPECT_EQ(server_.request_count(), 0u);
 }
 
 // Operations run side by side, each with its own client; the server answers none of them before

@@ -1,6 +1,7 @@
 import { CategoryRibbon } from "@mavlet/ui";
 import { ScreenPlaceholder } from "../frame/ScreenPlaceholder";
 import { useCatalogFacets } from "../store/queries";
+import { CollectionsSection } from "./CollectionsSection";
 import { homeTexts } from "./texts";
 
 const ALL = {};
@@ -9,7 +10,10 @@ export function HomeScreen() {
   const facets = useCatalogFacets(ALL);
   return (
     <ScreenPlaceholder screen="HomeScreen" title={homeTexts.title}>
-      {facets.data && <CategoryRibbon facets={facets.data} className="mb-10" />}
+      <div className="@container mx-auto max-w-[72rem]">
+        {facets.data && <CategoryRibbon facets={facets.data} className="mb-10" />}
+        <CollectionsSection />
+      </div>
     </ScreenPlaceholder>
   );
 }

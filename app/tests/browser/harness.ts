@@ -1,4 +1,11 @@
-import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type Locator,
+  type Page,
+  type Request,
+} from "playwright-core";
 import { afterAll, afterEach, beforeAll } from "vitest";
 import { commandFixtures } from "@mavlet/ui/contract/fixtures";
 import { installFakeBridge, type FakeBridgeConfig, type FakeCall } from "./fakeBridge";
@@ -24,6 +31,14 @@ export interface OpenOptions {
   reducedMotion?: boolean;
   /** Browser permissions granted to the page's origin, such as "clipboard-write". */
   permissions?: string[];
+  /**
+   * Starts the page on Playwright's fake clock, stopped: no timer fires but when the test moves the
+   * clock (`page.clock.runFor`, `runUntil`). The query cache delivers its answers by timer, so a
+   * screen shows its data only once the clock has moved.
+   */
+  stoppedClock?: boolean;
+  /** Every `Math.random()` of the page answers this. */
+  random?: number;
 }
 
 export interface OpenedPage {
@@ -84,7 +99,14 @@ export function browserSuite() {
         for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
       }, options.storage);
     }
+    if (options.random !== undefined) {
+      await context.addInitScript((r: number) => (Math.random = () => r), options.random);
+    }
     const page = await context.newPage();
+    if (options.stoppedClock) {
+      await page.clock.install({ time: CLOCK_START });
+      await page.clock.pauseAt(CLOCK_START + 1);
+    }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>
       page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
@@ -97,6 +119,20 @@ export function browserSuite() {
   }
 
   return { open, origin: () => server.origin };
+}
+
+const CLOCK_START = Date.parse("2024-03-01T08:00:00Z");
+
+/**
+ * Moves a stopped clock 10 ms at a time until `locator` is on the page; returns how far it went.
+ * The step bounds how late the page's own timers may be measured from.
+ */
+export async function runUntil(page: Page, locator: Locator, limitMs = 5_000): Promise<number> {
+  for (let ran = 0; ran <= limitMs; ran += 10) {
+    if ((await locator.count()) > 0) return ran;
+    await page.clock.runFor(10);
+  }
+  throw new Error(`nothing matched ${String(locator)} within ${limitMs} ms of the page's clock`);
 }
 
 /** A pattern that finds a printed Persian text whatever zero-width non-joiners the page has put back. */
@@ -115,6 +151,11 @@ export const toastOf = (page: Page, message: string) =>
     .filter({ hasText: text(message) });
 
 export const fake = {
+  hold: (page: Page, cmd: string) =>
+    page.evaluate(
+      (c) => (window as unknown as { __fake: { hold: (c: string) => void } }).__fake.hold(c),
+      cmd,
+    ),
   release: (page: Page, cmd: string, value: unknown, fail = false) =>
     page.evaluate(
       ([c, v, f]) =>
