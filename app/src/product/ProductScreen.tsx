@@ -11,6 +11,7 @@ import {
   WarningIcon,
 } from "@mavlet/ui";
 import type { ProductDetail } from "@mavlet/ui/contract";
+import { useCartStore } from "../cart/cartStore";
 import { usePageHeaderStore } from "../frame/pageHeader";
 import { setPendingScroll } from "../frame/scrollMemory";
 import { InstallPanel } from "../install/InstallPanel";
@@ -18,6 +19,7 @@ import { useCollections } from "../store/queries";
 import { ProductComments } from "./comments/ProductComments";
 import { FaqSection } from "./FaqSection";
 import { FavoriteButton } from "./FavoriteButton";
+import { ProductCollections } from "./ProductCollections";
 import { ProductPage } from "./ProductPage";
 import {
   useClaimFree,
@@ -56,6 +58,8 @@ function Loaded({ product }: { product: ProductDetail }) {
   const clearHeader = usePageHeaderStore((s) => s.clear);
   const title = packTitle(product);
   const owned = entitlement.data?.owned ?? false;
+  const inCart = useCartStore((s) => s.items.some((line) => line.productId === product.id));
+  const bundles = (collections.data ?? []).filter((c) => c.products.some((p) => p.id === product.id));
 
   useEffect(() => {
     setHeader({ to: "/store", title });
@@ -66,7 +70,7 @@ function Loaded({ product }: { product: ProductDetail }) {
     <ProductPage
       product={product}
       owned={owned}
-      inCart={false}
+      inCart={inCart}
       collections={collections.data ?? []}
       onClaimFree={() => claim.mutate()}
       claimingFree={claim.isPending}
@@ -75,6 +79,7 @@ function Loaded({ product }: { product: ProductDetail }) {
       favorite={<Favorite product={product} />}
       faq={<FaqSection faqs={faqs.data?.items} />}
       related={<RelatedProducts product={product} />}
+      collectionsSection={<ProductCollections collections={bundles} />}
       comments={
         <ProductComments productId={product.id} rating={product.rating} myRating={product.myRating} />
       }

@@ -9,6 +9,7 @@ import {
   formatNumber,
   isSupporterOffer,
   toast,
+  uiTexts,
   useCountUp,
   usePlatform,
 } from "@mavlet/ui";
@@ -105,7 +106,7 @@ function BundleButton({ bundle }: { bundle: Collection }) {
         addToCart(bundle.products.map(cartLineOf), {
           origin: originOf(event),
           color: bundle.products[0]?.coverColor ?? "#6d28d9",
-          message: "محصولات مجموعه به سبد خرید افزوده شد.",
+          message: uiTexts.bundleAdded,
         })
       }
     >

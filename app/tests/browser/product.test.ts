@@ -107,6 +107,44 @@ describe("the price block", () => {
   });
 });
 
+describe("a product already in the cart", () => {
+  const cart = (supporter: boolean) => ({
+    "mavlet-cart": JSON.stringify({
+      version: 4,
+      state: {
+        items: [
+          {
+            productId: ID,
+            slug: "w",
+            title: "ویچر",
+            titleEn: "Witcher",
+            coverColor: "#000",
+            image: null,
+            price: 5,
+            supporter,
+            qty: 1,
+          },
+        ],
+      },
+    }),
+  });
+  it.each([
+    ["a paid product", {}, false, "این فارسیساز در سبد خرید شماست."],
+    [
+      "a supporter edition",
+      { price: money(0), regularPrice: money(0), supporterRelease: true, supporterPrice: money(9) },
+      true,
+      "نسخهی حمایتی در سبد خرید شماست.",
+    ],
+  ])("says so for %s and adds nothing more", async (_name, product, supporter, message) => {
+    const { page } = await open({ answers: base(product), storage: cart(supporter), path });
+    await button(panel(page), "در سبد خرید").click();
+    await toastOf(page, message).waitFor();
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("mavlet-cart")!).state.items);
+    expect(stored.map((l: { qty: number }) => l.qty)).toEqual([1]);
+  });
+});
+
 describe("the favourite button", () => {
   const favorites = (ids: string[]) => ({
     items: ids.map((id) => ({ ...sampleProduct({ id }), favoritedAt: "2024-03-01T08:00:00Z" })),
