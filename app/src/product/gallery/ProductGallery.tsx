@@ -14,7 +14,7 @@ import type { Image, Video } from "@mavlet/ui/contract";
 import { Section } from "../ProductSections";
 import { wrapIndex } from "./mediaTime";
 import { galleryTexts as T } from "./texts";
-import { VideoPlayer } from "./VideoPlayer";
+import { outsideLinks, VideoPlayer } from "./VideoPlayer";
 
 type Slide = { kind: "video"; video: Video } | { kind: "image"; image: Image | null };
 
@@ -103,22 +103,15 @@ export function ProductGallery(props: ProductGalleryProps) {
               )}
               {failed.has(slide.video.id) && <p className="text-sm text-[var(--warning)]">{T.videoFailed}</p>}
               <div className="flex flex-wrap justify-center gap-2 text-sm">
-                {slide.video.aparatUrl && (
+                {outsideLinks(slide.video).map(({ url, label }) => (
                   <ExternalLink
-                    href={slide.video.aparatUrl}
+                    key={url}
+                    href={url}
                     className="glass rounded-[var(--radius-control)] px-3 py-1.5"
                   >
-                    {T.onAparat}
+                    {label}
                   </ExternalLink>
-                )}
-                {slide.video.youtubeUrl && (
-                  <ExternalLink
-                    href={slide.video.youtubeUrl}
-                    className="glass rounded-[var(--radius-control)] px-3 py-1.5"
-                  >
-                    {T.onYoutube}
-                  </ExternalLink>
-                )}
+                ))}
               </div>
             </div>
           </div>

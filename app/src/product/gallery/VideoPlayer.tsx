@@ -31,6 +31,14 @@ export interface VideoPlayerProps {
 
 const IDLE_MS = 2600;
 
+/** The same video on outside sites, Aparat first, each only when the video has its address. */
+export function outsideLinks(video: { aparatUrl: string | null; youtubeUrl: string | null }) {
+  return [
+    { url: video.aparatUrl, label: T.onAparat, Icon: AparatIcon },
+    { url: video.youtubeUrl, label: T.onYoutube, Icon: YoutubeIcon },
+  ].filter((link): link is typeof link & { url: string } => Boolean(link.url));
+}
+
 const inTextField = (target: EventTarget | null) =>
   target instanceof HTMLElement &&
   (target.isContentEditable ||
@@ -340,32 +348,20 @@ export function VideoPlayer({
                 >
                   {fullscreen ? T.exitFullscreen : T.showFullscreen}
                 </button>
-                {youtubeUrl && (
+                {outsideLinks({ youtubeUrl, aparatUrl }).map(({ url, label, Icon }) => (
                   <button
+                    key={url}
                     type="button"
                     role="menuitem"
                     className={menuItem}
-                    onClick={() => openOutside(youtubeUrl)}
+                    onClick={() => openOutside(url)}
                   >
                     <span className="flex items-center gap-2">
-                      <YoutubeIcon className="size-4" />
-                      {T.onYoutube}
+                      <Icon className="size-4" />
+                      {label}
                     </span>
                   </button>
-                )}
-                {aparatUrl && (
-                  <button
-                    type="button"
-                    role="menuitem"
-                    className={menuItem}
-                    onClick={() => openOutside(aparatUrl)}
-                  >
-                    <span className="flex items-center gap-2">
-                      <AparatIcon className="size-4" />
-                      {T.onAparat}
-                    </span>
-                  </button>
-                )}
+                ))}
                 <button type="button" role="menuitem" className={menuItem} onClick={onClose}>
                   {T.closeVideo}
                 </button>
