@@ -436,3 +436,81 @@ describe("the gallery", () => {
       .waitFor();
   });
 });
+
+describe("the video player", () => {
+  /** A short clip recorded in the page from a canvas, served to it as a blob address. */
+  const recordClip = (page: Page) =>
+    page.evaluate(async () => {
+      const canvas = Object.assign(document.createElement("canvas"), { width: 160, height: 90 });
+      const ctx = canvas.getContext("2d")!;
+      const recorder = new MediaRecorder(canvas.captureStream(25), { mimeType: "video/webm" });
+      const chunks: Blob[] = [];
+      recorder.ondataavailable = (e) => chunks.push(e.data);
+      const stopped = new Promise((resolve) => (recorder.onstop = resolve));
+      recorder.start();
+      for (let i = 0; i < 30; i++) {
+        ctx.fillStyle = `hsl(${i * 12} 70% 50%)`;
+        ctx.fillRect(0, 0, 160, 90);
+        await new Promise((r) => setTimeout(r, 40));
+      }
+      recorder.stop();
+      await stopped;
+      return URL.createObjectURL(new Blob(chunks, { type: "video/webm" }));
+    });
+
+  it("plays, pauses by key, mutes, changes speed and closes, and stops when another slide is chosen", async () => {
+    const { page, callsOf } = await open({ answers: base({}), path: "/" });
+    await page.locator("[data-screen=HomeScreen]").waitFor();
+    const clip = await recordClip(page);
+    const video = {
+      id: "v",
+      title: "تریلر",
+      aparatUrl: null,
+      youtubeUrl: "https://youtube.example/v",
+      directUrl: clip,
+    };
+    await fake.setAnswer(
+      page,
+      "api_get_product",
+      sampleProductDetail({ videos: [video], screenshots: [sampleImage("a")] }),
+    );
+    await page.evaluate((p) => {
+      history.pushState({}, "", p);
+      dispatchEvent(new PopStateEvent("popstate"));
+    }, path);
+    const gallery = page.getByRole("region", { name: text("گالری تصاویر") });
+    await gallery.getByRole("button", { name: text("پخش ویدئو: تریلر") }).click();
+    const player = gallery.locator("[data-video-player]");
+    await player.getByRole("button", { name: text("مکث", true) }).waitFor();
+    // Arrows and the counter hide while the video plays.
+    expect(await gallery.getByRole("button", { name: text("تصویر بعدی") }).count()).toBe(0);
+
+    await page.keyboard.press("k");
+    await player.getByRole("button", { name: text("پخش", true) }).waitFor();
+    await page.keyboard.press("m");
+    await player.getByRole("button", { name: text("باصدا کردن") }).waitFor();
+    await player.getByRole("button", { name: text("گزینههای بیشتر") }).click();
+    const menu = player.getByRole("menu", { name: text("گزینههای ویدئو") });
+    await menu.getByRole("menuitem", { name: text("سرعت پخش") }).click();
+    await menu.getByRole("menuitemradio", { name: "۱.۵×" }).click();
+    await player.getByText("۱.۵×").waitFor();
+    expect(await player.evaluate((el) => el.querySelector("video")!.playbackRate)).toBe(1.5);
+    await player.getByRole("button", { name: text("گزینههای بیشتر") }).click();
+    await menu.getByRole("menuitem", { name: text("مشاهده در یوتیوب") }).click();
+    await expect.poll(() => menu.count()).toBe(0);
+    expect((await callsOf("open_external")).map((c) => c.args)).toEqual([
+      { url: "https://youtube.example/v" },
+    ]);
+    // Escape closes an open menu first, then the player.
+    await player.getByRole("button", { name: text("گزینههای بیشتر") }).click();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => menu.count()).toBe(0);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => player.count()).toBe(0);
+
+    await gallery.getByRole("button", { name: text("پخش ویدئو: تریلر") }).click();
+    await player.waitFor();
+    await gallery.getByRole("button", { name: text("تصویر ۱", true) }).click();
+    await expect.poll(() => player.count()).toBe(0);
+  });
+});
