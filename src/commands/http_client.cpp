@@ -175,10 +175,14 @@ size_t take_header(Exchange& exchange, char* data, size_t size, size_t count) {
       return 0;
     }
   } else if (line.front() == ' ' || line.front() == '\t') {
-    // An obsolete folded line continues the previous header's value.
+    // An obsolete folded line continues the previous header's value, joined by one blank. The
+    // join is trimmed again: an empty first or last line would otherwise leave a blank at an end,
+    // and readers compare values such as Content-Type as they stand.
     if (!exchange.headers.empty()) {
-      exchange.headers.back().value += ' ';
-      exchange.headers.back().value += trim_ows(line);
+      std::string& value = exchange.headers.back().value;
+      value += ' ';
+      value += trim_ows(line);
+      value = std::string(trim_ows(value));
     }
   } else {
     const std::size_t colon = line.find(':');

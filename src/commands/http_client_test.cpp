@@ -149,6 +149,32 @@ TEST_F(HttpClientTest, ReplyKeepsReasonPhraseAndHeadersAsSent) {
   }
 }
 
+// An obsolete folded header is one value with single blanks where the lines met, and no blank at
+// either end however the lines were split.
+TEST_F(HttpClientTest, FoldedHeaderValuesHaveNoSurroundingBlanks) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"Content-Type: text/plain;", " charset=utf-8"}, "text/plain; charset=utf-8"},
+      {{"Content-Type:", " image/png"}, "image/png"},
+      {{"Content-Type:   ", "\t image/png  "}, "image/png"},
+      {{"Content-Type: image/png", "   "}, "image/png"},
+      {{"Content-Type: image/png", " ", "\t"}, "image/png"},
+      {{"Content-Type:", " ", " a", "  b "}, "a b"},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    ScriptedReply reply = ScriptedReply::text(200, "body");
+    reply.headers = c.lines;
+    server_.push(reply);
+    const auto got = http.send(get(server_.url("/")));
+    ASSERT_TRUE(got.ok()) << got.error().detail();
+    EXPECT_EQ(got->header("Content-Type"), c.value) << testing::PrintToString(c.lines);
+  }
+}
+
 TEST_F(HttpClientTest, MethodsAndBodies) {
   struct Case {
     std::string method;
@@ -524,7 +550,10 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
   ScriptedReply reply = ScriptedReply::text(200, "abcdefghijklmnopqrstuvwxyz");
   reply.part_size = 5;
-  reply.part_delay = 20ms;
+  // The rest follows only once the first part has been handed over, so it cannot arrive in the
+  // same read however late the client gets to it.
+  const std::size_t first_taken = server_.add_gate();
+  reply.gate_after_first_part = first_taken;
   server_.push(reply);
   auto http = client();
   std::string received;
@@ -532,7 +561,7 @@ TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
   StreamBody stream;
   stream.on_chunk = [&](std::string_view chunk) {
     received += chunk;
-    ++chunks;
+    if (++chunks == 1) server_.open_gate(first_taken);
     return ChunkVerdict::Continue;
   };
   const auto got = http.send(get(server_.url("/pack")), {stream});
@@ -611,7 +640,8 @@ TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
     received += chunk;
     return ChunkVerdict::Continue;
   };
-  stream.should_stop = [&] { return seconds_since(start) > 1.0; };
+  // Only silence follows the first byte, so a stop after it is one asked while nothing arrives.
+  stream.should_stop = [&] { return !received.empty() && seconds_since(start) > 1.0; };
   const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);

@@ -478,6 +478,16 @@ void ScriptServer::serve_requests(const ServerLink& link, std::size_t number) {
           sent = false;
           break;
         }
+        if (at == part && reply.gate_after_first_part) {
+          std::unique_lock lock(mutex_);
+          if (!wait_until(lock, [&] {
+                return *reply.gate_after_first_part < gates_.size() &&
+                       gates_[*reply.gate_after_first_part];
+              })) {
+            sent = false;
+            break;
+          }
+        }
         const std::string_view piece = body.substr(at, std::min(part, body.size() - at));
         const std::string_view allowed = piece.substr(0, std::min(piece.size(), limit - at));
         if (reply.chunked) {
