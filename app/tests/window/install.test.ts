@@ -1,6 +1,6 @@
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { buildDir } from "./desktop";
 import { describe, expect, test } from "./fixture";
@@ -85,5 +85,33 @@ describe("the main road in the launcher's window", () => {
     await app.find({ text: "دانلود کامل شد — آماده‌ی نصب", within: TILE });
     expect((await app.toasts()).map(plain)).toContain(plain("فایل‌های بازی بازگردانی شدند."));
     expect(picture(game)).toEqual(picture(original));
+  });
+
+  test("tells a folder without the game in the wizard and lets the user choose again", async ({ app }) => {
+    const { home } = app.desktop.info;
+    const game = `${home}/Games/Alborz`;
+    const empty = `${home}/Games/Other`;
+    writeGame(game);
+    mkdirSync(empty, { recursive: true });
+
+    await app.go("/library");
+    await app.waitForScreen("LibraryScreen");
+    await app.click("button", "دانلود و نصب", TILE);
+    await app.click("button", "نصب");
+    app.pickFolder(empty);
+    await app.click("button", "انتخاب پوشه…");
+    await app.waitForText(empty);
+    await app.click("button", "بررسی پوشه و ادامه");
+    // The core's refusal is a plain text, so the wizard shows its own words for it.
+    await app.waitForText("شناسایی نسخه‌ی بازی ناموفق بود.");
+    await app.waitForText("مطمئن شوید پوشه‌ی اصلی نصب بازی را انتخاب کرده‌اید");
+
+    // Not locked by the failure: another folder can be chosen and checked.
+    app.pickFolder(game);
+    await app.click("button", "انتخاب پوشه…");
+    await app.waitForTextGone("شناسایی نسخه‌ی بازی ناموفق بود.");
+    await app.click("button", "بررسی پوشه و ادامه");
+    await app.waitForText("پوشه‌ی بازی تأیید شد.");
+    await app.waitForText("نسخه‌ی شناسایی‌شده: STEAM");
   });
 });
