@@ -79,6 +79,11 @@ TEST_F(Library, Entitlements) {
       {"survival-isle", true, false, "unreleased", false},
       {"gate-defence", true, false, "legacy", false},
       {"oblivion-keep", false, false, "unreleased", false},
+      // Supporter releases, open to everyone, in each state the product page shows them.
+      {"caravan-tales", false, false, "legacy", true},
+      {"ember-saga", false, false, "unreleased", true},
+      {"lantern-night", false, false, "platform", true},
+      {"paper-kingdom", false, false, nullptr, false},
   };
   for (const auto& c : cases) {
     json e = get_data(*sandbox, std::string("/api/v1/entitlements/") + c.id, token);
@@ -107,6 +112,7 @@ TEST_F(Library, DownloadLinksForWhatTheAccountMayInstall) {
   // A supporter release installs for everyone; an unreleased pack has nothing to download yet.
   EXPECT_FALSE(get_data(*sandbox, "/api/v1/downloads/tehran-noir/links", token)["items"].empty());
   EXPECT_TRUE(get_data(*sandbox, "/api/v1/downloads/survival-isle/links", token)["items"].empty());
+  EXPECT_EQ(get_data(*sandbox, "/api/v1/downloads/lantern-night/links", token)["items"].size(), 1u);
 
   Response denied = get("/api/v1/downloads/star-fleet/links");
   EXPECT_EQ(denied.status, 403);

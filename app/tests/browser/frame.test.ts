@@ -15,7 +15,7 @@ const ROUTES: Array<[string, string, string]> = [
   ["/store/browse?kind=tag&value=a%20b", "BrowseScreen", "مرور فارسیسازها"],
   ["/store/search?q=witcher", "SearchScreen", "جستوجو"],
   ["/store/timeline", "TimelineScreen", "گاهشمار انتشار"],
-  ["/store/p-witcher", "ProductScreen", "صفحهٔ محصول"],
+  ["/store/p-witcher", "ProductScreen", "فارسیساز The Witcher 3"],
   ["/library", "LibraryScreen", "کتابخانه"],
   ["/favorites", "FavoritesScreen", "علاقهمندیها"],
   ["/wallet", "WalletScreen", "کیف پول"],
@@ -55,9 +55,10 @@ describe("routes", () => {
     expect(await screen(page, "ProductScreen").count()).toBe(0);
   });
 
-  it("shows the product id and asks for the ticket the address names", async () => {
+  it("shows the product and the ticket the address names", async () => {
     const { page, callsOf } = await open({ answers: signedIn, path: "/store/p-42" });
-    await screen(page, "ProductScreen").getByText("p-42").waitFor();
+    await screen(page, "ProductScreen").locator("[data-product-page]").waitFor();
+    expect((await callsOf("api_get_product")).map((c) => c.args)).toEqual([{ productId: "p-42" }]);
     await go(page, "/support/tk-9");
     await screen(page, "TicketScreen").waitFor();
     await expect
@@ -133,7 +134,8 @@ describe("top bar", () => {
 
   it("offers the quick search everywhere but on the search page, and searches on Enter", async () => {
     const { page } = await open({ answers: signedIn, path: "/library" });
-    const box = page.getByRole("searchbox").or(page.getByLabel(text("جستوجو", true)));
+    const header = page.locator("header");
+    const box = header.getByRole("searchbox").or(header.getByLabel(text("جستوجو", true)));
     await box.fill("  witcher 3 ");
     await box.press("Enter");
     await screen(page, "SearchScreen").waitFor();

@@ -29,6 +29,8 @@ export interface OpenOptions {
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
+  /** Browser permissions granted to the page's origin, such as "clipboard-write". */
+  permissions?: string[];
   /**
    * Starts the page on Playwright's fake clock, stopped: no timer fires but when the test moves the
    * clock (`page.clock.runFor`, `runUntil`). The query cache delivers its answers by timer, so a
@@ -78,6 +80,7 @@ export function browserSuite() {
       reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
     });
     contexts.push(context);
+    if (options.permissions) await context.grantPermissions(options.permissions, { origin: server.origin });
     const requests: string[] = [];
     context.on("request", (r: Request) => requests.push(r.url()));
     // Nothing may leave the machine: a request elsewhere fails instead of waiting on a network.
@@ -213,5 +216,15 @@ export const fake = {
           e,
         ),
       [cmd, error] as const,
+    ),
+  /** Sends a core event to the page's listeners, as the shell delivers one. */
+  emit: (page: Page, event: string, payload: unknown) =>
+    page.evaluate(
+      ([e, p]) =>
+        (window as unknown as { __fake: { emit: (e: string, p: unknown) => void } }).__fake.emit(
+          e as string,
+          p,
+        ),
+      [event, payload] as const,
     ),
 };
