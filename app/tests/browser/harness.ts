@@ -19,6 +19,7 @@ export interface OpenOptions {
   answers?: Record<string, unknown>;
   errors?: Record<string, unknown>;
   hold?: string[];
+  cases?: FakeBridgeConfig["cases"];
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
@@ -72,6 +73,7 @@ export function browserSuite() {
       answers: { ...commandFixtures(), ...(options.answers ?? {}) },
       errors: options.errors ?? {},
       hold: options.hold ?? [],
+      cases: options.cases ?? {},
     };
     await context.addInitScript(installFakeBridge, config);
     if (options.storage) {
@@ -112,6 +114,11 @@ export const toastOf = (page: Page, message: string) =>
     .filter({ hasText: text(message) });
 
 export const fake = {
+  hold: (page: Page, cmd: string) =>
+    page.evaluate(
+      (c) => (window as unknown as { __fake: { hold: (c: string) => void } }).__fake.hold(c),
+      cmd,
+    ),
   release: (page: Page, cmd: string, value: unknown, fail = false) =>
     page.evaluate(
       ([c, v, f]) =>
