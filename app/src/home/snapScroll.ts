@@ -36,6 +36,20 @@ export function snapTarget(view: SnapView, targets: readonly number[]): number |
 }
 
 /**
+ * Where an element starts in the container's content, by layout alone: an entrance still sliding
+ * a section into place must not move the place the page settles on.
+ */
+export function layoutTop(el: HTMLElement, container: HTMLElement): number {
+  let top = 0;
+  let node: HTMLElement | null = el;
+  while (node && node !== container && node !== container.offsetParent) {
+    top += node.offsetTop;
+    node = node.offsetParent as HTMLElement | null;
+  }
+  return node === container ? top : top - container.offsetTop;
+}
+
+/**
  * Settles the scroll container on the nearest `[data-snap-section]` once the user stops scrolling
  * near one. Only a scroll the user made with the wheel, touch, the scroll bar or the scrolling keys
  * counts: a scroll restored by the frame, dragged by a text selection or made by this settling
@@ -68,12 +82,9 @@ export function snapScroll(container: HTMLElement, reduced: () => boolean): () =
     const top = container.scrollTop;
     const range = container.scrollHeight - container.clientHeight;
     if (range <= 0 || top <= EDGE_GUARD || top >= range - EDGE_GUARD) return;
-    const box = container.getBoundingClientRect();
     const targets = [...container.querySelectorAll<HTMLElement>("[data-snap-section]")].map((el) => {
       const offset = Number(el.dataset.snapOffset ?? DEFAULT_OFFSET);
-      return (
-        el.getBoundingClientRect().top - box.top + top - (Number.isFinite(offset) ? offset : DEFAULT_OFFSET)
-      );
+      return layoutTop(el, container) - (Number.isFinite(offset) ? offset : DEFAULT_OFFSET);
     });
     const target = snapTarget({ top, height: container.clientHeight, range, direction }, targets);
     if (target === null) return;

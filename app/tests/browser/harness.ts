@@ -23,6 +23,8 @@ export interface OpenOptions {
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
+  /** Installs the fake clock before the page loads, so every timer of the page is the test's to run. */
+  clock?: boolean;
 }
 
 export interface OpenedPage {
@@ -84,6 +86,7 @@ export function browserSuite() {
       }, options.storage);
     }
     const page = await context.newPage();
+    if (options.clock) await page.clock.install();
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>
       page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
@@ -96,6 +99,14 @@ export function browserSuite() {
   }
 
   return { open, origin: () => server.origin };
+}
+
+/**
+ * Stops the page's fake clock a second ahead of the page's own time (not the test's: the two drift
+ * apart), firing what falls due on the way; from then on only `runFor` moves it.
+ */
+export async function pauseClock(page: Page) {
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
 }
 
 /** A pattern that finds a printed Persian text whatever zero-width non-joiners the page has put back. */

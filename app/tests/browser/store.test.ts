@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, text } from "./harness";
+import { browserSuite, fake, pauseClock, text } from "./harness";
 
 const { open } = browserSuite();
 
@@ -76,7 +76,7 @@ describe("store", () => {
     await cards(page).first().waitFor();
     const before = await historyLength(page);
     await page.clock.install();
-    await page.clock.pauseAt(Date.now() + 1000);
+    await pauseClock(page);
     await page.locator("#store-q").pressSequentially("wit");
     await page.clock.runFor(299);
     expect(url(page).search).toBe("?tag=dub");
@@ -269,7 +269,7 @@ describe("quick search", () => {
     const { page, callsOf } = await open({ answers, path: "/library" });
     await box(page).waitFor();
     await page.clock.install();
-    await page.clock.pauseAt(Date.now() + 1000);
+    await pauseClock(page);
     await box(page).pressSequentially("wi");
     await page.clock.runFor(249);
     expect(await callsOf("api_get_catalog")).toEqual([]);
