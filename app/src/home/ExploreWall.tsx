@@ -18,7 +18,7 @@ import {
 } from "@mavlet/ui";
 import type { Product } from "@mavlet/ui/contract";
 import { byBadge, wallStride } from "./select";
-import { AllLink, SectionHeader } from "./SectionHeader";
+import { SectionHeader } from "./SectionHeader";
 import { homeTexts as T } from "./texts";
 
 const COLUMNS = 6;
@@ -117,7 +117,7 @@ export function ExploreWall({ products }: { products: Product[] }) {
             {T.wallHint}
           </span>
         }
-        end={<AllLink to="/store" />}
+        storeLink="/store"
       />
       <div className="wall-band @container" onPointerMove={reduced ? undefined : follow} data-wall="">
         {!reduced && <m.span aria-hidden="true" className="wall-light" style={{ x, y }} />}

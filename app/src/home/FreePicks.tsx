@@ -1,4 +1,3 @@
-import { useRef } from "react";
 import {
   ArrowLeftIcon,
   CoverArt,
@@ -9,25 +8,14 @@ import {
   usePlatform,
 } from "@mavlet/ui";
 import type { Product } from "@mavlet/ui/contract";
-import { pickRandom } from "./select";
-import { AllLink, SectionHeader } from "./SectionHeader";
+import { useKeptPicks } from "./pickRandom";
+import { SectionHeader } from "./SectionHeader";
 import { TermChips } from "./TermChips";
 import { homeTexts as T } from "./texts";
 
-/**
- * `k` of the list drawn once, when it first has any, and kept through refetches; a drawn item that
- * leaves the list is dropped rather than replaced.
- */
-export function usePicks<P extends { id: string }>(list: readonly P[], k: number): P[] {
-  const ids = useRef<string[] | null>(null);
-  if (ids.current === null && list.length > 0) ids.current = pickRandom(list, k).map((p) => p.id);
-  const byId = new Map(list.map((p) => [p.id, p]));
-  return (ids.current ?? []).flatMap((id) => byId.get(id) ?? []);
-}
-
 export function FreePicks({ products }: { products: Product[] }) {
   const { Link, routes } = usePlatform();
-  const picks = usePicks(
+  const picks = useKeptPicks(
     products.filter((p) => p.price.amount === 0 && isAvailable(p)),
     4,
   );
@@ -40,7 +28,8 @@ export function FreePicks({ products }: { products: Product[] }) {
         to="#14b8a6"
         title={T.free}
         subtitle={T.freeText}
-        end={<AllLink to="/store?price=free" label={T.allFree} />}
+        storeLink="/store?price=free"
+        linkLabel={T.allFree}
       />
       <div className="grid gap-3 @min-[42rem]:grid-cols-2">
         {picks.map((p) => {

@@ -2,6 +2,7 @@ import { useEffect } from "react";
 import { LazyMotion, domAnimation, m } from "motion/react";
 import { Button, CategoryRibbon, EmptyState, Skeleton, StoreIcon, useScrollContainer } from "@mavlet/ui";
 import { useCatalog, useCatalogFacets, useTimeline } from "../store/queries";
+import { CollectionsSection } from "./CollectionsSection";
 import { ExploreWall } from "./ExploreWall";
 import { FreePicks } from "./FreePicks";
 import { HeroCarousel } from "./HeroCarousel";
@@ -81,6 +82,7 @@ export function HomeScreen() {
         <NewestSection products={products} />
         <PopularRail products={bestsellers.data?.items ?? []} />
         <SpotlightSplit products={products} />
+        <CollectionsSection />
         <ViewSection name="picker">
           <PlayPicker products={products} allHref="/store" />
         </ViewSection>

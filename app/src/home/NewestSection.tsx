@@ -1,7 +1,7 @@
 import { ProductCard, SparkleIcon } from "@mavlet/ui";
 import type { Product } from "@mavlet/ui/contract";
 import { newestReleases } from "./select";
-import { AllLink, SectionHeader } from "./SectionHeader";
+import { SectionHeader } from "./SectionHeader";
 import { homeTexts as T } from "./texts";
 
 export function NewestSection({ products }: { products: Product[] }) {
@@ -9,12 +9,7 @@ export function NewestSection({ products }: { products: Product[] }) {
   if (newest.length === 0) return null;
   return (
     <section className="home-section home-rise" data-snap-section="" data-section="newest">
-      <SectionHeader
-        icon={<SparkleIcon />}
-        title={T.newest}
-        subtitle={T.newestText}
-        end={<AllLink to="/store" />}
-      />
+      <SectionHeader icon={<SparkleIcon />} title={T.newest} subtitle={T.newestText} storeLink="/store" />
       <div className="grid grid-cols-2 gap-4 @min-[56rem]:grid-cols-3">
         {newest.map((p, i) => (
           <ProductCard key={p.id} product={p} index={i} />

@@ -31,7 +31,7 @@ import {
   type PickerIndex,
   type Reel,
 } from "./picker";
-import { AllLink, SectionHeader } from "./SectionHeader";
+import { SectionHeader } from "./SectionHeader";
 import { TermChips } from "./TermChips";
 import { homeTexts as T } from "./texts";
 
@@ -355,7 +355,8 @@ export function PlayPicker({ products, allHref }: { products: Product[]; allHref
         icon={<DiceIcon className={cx("size-5", spinning && "picker-die-spin")} />}
         title={T.picker}
         subtitle={T.pickerText}
-        end={<AllLink to={allHref} className="hidden @min-[28rem]:inline-flex" />}
+        storeLink={allHref}
+        linkClassName="hidden @min-[28rem]:inline-flex"
       />
       <div className="relative mt-5 grid gap-5 @min-[48rem]:grid-cols-[minmax(0,1fr)_minmax(0,22rem)]">
         <div className="flex flex-col gap-3">

@@ -8,7 +8,7 @@ import {
   toPersianDigits,
 } from "@mavlet/ui";
 import type { Product } from "@mavlet/ui/contract";
-import { AllLink, SectionHeader } from "./SectionHeader";
+import { SectionHeader } from "./SectionHeader";
 import { homeTexts as T } from "./texts";
 
 const STEP_PX = 340;
@@ -48,28 +48,25 @@ export function PopularRail({ products }: { products: Product[] }) {
           </>
         }
         subtitle={T.popularText}
-        end={
-          <>
-            <button
-              type="button"
-              aria-label={T.previous}
-              onClick={() => scroll(-1)}
-              className="rail-arrow round-arrow popular-arrow glass"
-            >
-              <ArrowRightIcon className="size-4" />
-            </button>
-            <button
-              type="button"
-              aria-label={T.next}
-              onClick={() => scroll(1)}
-              className="rail-arrow round-arrow popular-arrow glass"
-            >
-              <ArrowLeftIcon className="size-4" />
-            </button>
-            <AllLink to="/store?sort=bestselling" />
-          </>
-        }
-      />
+        storeLink="/store?sort=bestselling"
+      >
+        <button
+          type="button"
+          aria-label={T.previous}
+          onClick={() => scroll(-1)}
+          className="rail-arrow round-arrow popular-arrow glass"
+        >
+          <ArrowRightIcon className="size-4" />
+        </button>
+        <button
+          type="button"
+          aria-label={T.next}
+          onClick={() => scroll(1)}
+          className="rail-arrow round-arrow popular-arrow glass"
+        >
+          <ArrowLeftIcon className="size-4" />
+        </button>
+      </SectionHeader>
       <div
         ref={rail}
         className="rail-scroller popular-rail no-scrollbar flex gap-4 overflow-x-auto py-[10px]"

@@ -5,39 +5,31 @@ import { ArrowLeftIcon, cx } from "@mavlet/ui";
 import { useInView } from "../store/useInView";
 import { homeTexts as T } from "./texts";
 
-/** The "all products" pill of a section, opening the store with the section's filter. */
-export function AllLink({
-  to,
-  label = T.allProducts,
-  className,
-}: {
-  to: string;
-  label?: string;
-  className?: string;
-}) {
-  return (
-    <Link to={to} className={cx("section-all", className)}>
-      {label}
-      <ArrowLeftIcon className="size-4" />
-    </Link>
-  );
-}
-
-/** The one header design of the home sections: bar, icon tile, title, subtitle and the far-end link. */
+/**
+ * The one look of the home page's section headers: bar, icon tile, title, subtitle, then anything
+ * the section adds and the link to the store with the section's filter at the far end.
+ */
 export function SectionHeader({
   icon,
   from = "var(--grad-from)",
   to = "var(--grad-to)",
   title,
   subtitle,
-  end,
+  storeLink,
+  linkLabel = T.allProducts,
+  linkClassName,
+  children,
 }: {
   icon: ReactNode;
   from?: string;
   to?: string;
   title: ReactNode;
   subtitle?: ReactNode;
-  end?: ReactNode;
+  /** The store address with this section's filter. */
+  storeLink: string;
+  linkLabel?: string;
+  linkClassName?: string;
+  children?: ReactNode;
 }) {
   return (
     <header className="section-head" style={{ "--from": from, "--to": to } as CSSProperties}>
@@ -51,7 +43,11 @@ export function SectionHeader({
         </h2>
         {subtitle && <p className="truncate text-sm text-[var(--text-muted)]">{subtitle}</p>}
       </div>
-      {end && <div className="flex shrink-0 items-center gap-2">{end}</div>}
+      {children}
+      <Link to={storeLink} className={cx("section-all", linkClassName)}>
+        {linkLabel}
+        <ArrowLeftIcon className="size-4" />
+      </Link>
     </header>
   );
 }

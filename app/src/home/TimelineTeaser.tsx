@@ -4,7 +4,7 @@ import type { Product, TimelinePage } from "@mavlet/ui/contract";
 import { eventsOf } from "../store/timeline";
 import { TimelineView } from "../store/TimelineView";
 import { upcomingEvents } from "./select";
-import { AllLink, SectionHeader } from "./SectionHeader";
+import { SectionHeader } from "./SectionHeader";
 import { homeTexts as T } from "./texts";
 
 /** The latest releases and updates, after the products still to come. */
@@ -36,7 +36,8 @@ export function TimelineTeaser({ page, products }: { page: TimelinePage | undefi
             <span>{T.latest}</span>
           </span>
         }
-        end={<AllLink to="/store/timeline" label={T.seeAll} />}
+        storeLink="/store/timeline"
+        linkLabel={T.seeAll}
       />
       <TimelineView
         events={[...upcomingEvents(products), ...eventsOf(page)]}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { Product } from "@mavlet/ui/contract";
 import { sampleProduct } from "@mavlet/ui/contract/fixtures";
-import { byBadge, newestReleases, pickRandom, spotlightPair, upcomingEvents, wallStride } from "./select";
+import { byBadge, newestReleases, spotlightPair, upcomingEvents, wallStride } from "./select";
 
 const product = (id: string, over: Record<string, unknown> = {}) =>
   Product.parse(sampleProduct({ id, badge: null, ...over }));
@@ -71,14 +71,6 @@ describe("spotlightPair", () => {
     ["one product: nothing", available(1), []],
   ])("%s", (_, list, expected) => {
     expect(ids(spotlightPair(list))).toEqual(expected);
-  });
-});
-
-describe("pickRandom", () => {
-  it("draws distinct elements and stops when none are left", () => {
-    expect(pickRandom([1, 2, 3, 4, 5], 3, () => 0)).toEqual([1, 2, 3]);
-    expect(pickRandom([1, 2, 3], 3, () => 0.99)).toEqual([3, 2, 1]);
-    expect(pickRandom([1, 2], 4)).toHaveLength(2);
   });
 });
 

@@ -36,15 +36,6 @@ export function wallStride(n: number): number {
   return j;
 }
 
-/** Up to k different elements, each drawn uniformly from those not yet drawn. */
-export function pickRandom<T>(list: readonly T[], k: number, random = Math.random): T[] {
-  const rest = [...list];
-  const picked: T[] = [];
-  while (picked.length < k && rest.length)
-    picked.push(rest.splice(Math.floor(random() * rest.length), 1)[0]!);
-  return picked;
-}
-
 /** What the timeline teaser shows before the moments: the coming products, pre-orders first, without a date. */
 export const upcomingEvents = (products: readonly Product[]): TimelineEvent[] =>
   products

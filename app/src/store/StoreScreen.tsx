@@ -1,9 +1,9 @@
 import { useMemo } from "react";
 import { Link, useSearchParams } from "react-router";
-import { Button, EmptyState, PosterCard, StoreIcon, cx } from "@mavlet/ui";
+import { Button, CollectionDeck, EmptyState, PosterCard, StoreIcon, cx } from "@mavlet/ui";
 import { MoreButton, SkeletonCards } from "./catalogParts";
 import { FacetRail } from "./FacetRail";
-import { useCatalogFacets, useCatalogPages } from "./queries";
+import { useCatalogFacets, useCatalogPages, useCollections } from "./queries";
 import { StoreToolbar } from "./StoreToolbar";
 import { catalogQueryOf, parseStoreQuery, storeHeading } from "./storeQuery";
 import { storeTexts as T } from "./texts";
@@ -23,6 +23,7 @@ export function StoreScreen() {
   const products = pages.data?.pages.flatMap((p) => p.items) ?? [];
   const total = pages.data?.pages[0]?.total;
   const busy = pages.isPlaceholderData;
+  const collections = useCollections().data ?? [];
 
   let results;
   if (pages.isError && !pages.isFetchNextPageError) {
@@ -76,6 +77,14 @@ export function StoreScreen() {
           <StoreToolbar query={query} facetsLoaded={!!facets.data} total={total} busy={busy} />
           {results}
         </div>
+        {collections.length > 0 && (
+          <aside aria-label={T.collections} className="flex flex-col gap-4" data-collections-rail="">
+            <h2 className="text-sm font-bold text-[var(--text-muted)]">{T.collections}</h2>
+            {collections.map((c) => (
+              <CollectionDeck key={c.id} collection={c} />
+            ))}
+          </aside>
+        )}
       </div>
     </section>
   );

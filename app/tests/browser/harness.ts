@@ -1,4 +1,11 @@
-import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type Locator,
+  type Page,
+  type Request,
+} from "playwright-core";
 import { afterAll, afterEach, beforeAll } from "vitest";
 import { commandFixtures } from "@mavlet/ui/contract/fixtures";
 import { installFakeBridge, type FakeBridgeConfig, type FakeCall } from "./fakeBridge";
@@ -23,8 +30,14 @@ export interface OpenOptions {
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
-  /** Installs the fake clock before the page loads, so every timer of the page is the test's to run. */
-  clock?: boolean;
+  /**
+   * Starts the page on Playwright's fake clock, stopped: no timer fires but when the test moves the
+   * clock (`page.clock.runFor`, `runUntil`). The query cache delivers its answers by timer, so a
+   * screen shows its data only once the clock has moved.
+   */
+  stoppedClock?: boolean;
+  /** Every `Math.random()` of the page answers this. */
+  random?: number;
 }
 
 export interface OpenedPage {
@@ -85,8 +98,16 @@ export function browserSuite() {
         for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
       }, options.storage);
     }
+    if (options.random !== undefined) {
+      await context.addInitScript((r: number) => (Math.random = () => r), options.random);
+    }
     const page = await context.newPage();
-    if (options.clock) await page.clock.install();
+    if (options.stoppedClock) {
+      // The installed clock runs until it is paused: a pause only 1 ms ahead is sometimes in the
+      // past already. Nothing of the page is running yet, so the second ahead fires nothing.
+      await page.clock.install({ time: CLOCK_START });
+      await page.clock.pauseAt(CLOCK_START + 1_000);
+    }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>
       page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
@@ -101,12 +122,18 @@ export function browserSuite() {
   return { open, origin: () => server.origin };
 }
 
+const CLOCK_START = Date.parse("2024-03-01T08:00:00Z");
+
 /**
- * Stops the page's fake clock a second ahead of the page's own time (not the test's: the two drift
- * apart), firing what falls due on the way; from then on only `runFor` moves it.
+ * Moves a stopped clock 10 ms at a time until `locator` is on the page; returns how far it went.
+ * The step bounds how late the page's own timers may be measured from.
  */
-export async function pauseClock(page: Page) {
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+export async function runUntil(page: Page, locator: Locator, limitMs = 5_000): Promise<number> {
+  for (let ran = 0; ran <= limitMs; ran += 10) {
+    if ((await locator.count()) > 0) return ran;
+    await page.clock.runFor(10);
+  }
+  throw new Error(`nothing matched ${String(locator)} within ${limitMs} ms of the page's clock`);
 }
 
 /** A pattern that finds a printed Persian text whatever zero-width non-joiners the page has put back. */

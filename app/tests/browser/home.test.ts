@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, pauseClock, text } from "./harness";
+import { browserSuite, fake, runUntil, text } from "./harness";
 
 const { open } = browserSuite();
 
@@ -43,9 +43,8 @@ const main = (page: Page) => page.locator("main");
 
 describe("hero carousel", () => {
   it("advances every 4.8 s, pauses under the pointer and starts afresh on each slide", async () => {
-    const { page } = await open({ answers, clock: true, reducedMotion: false });
-    await hero(page).waitFor();
-    await pauseClock(page);
+    const { page } = await open({ answers, stoppedClock: true, reducedMotion: false });
+    await runUntil(page, page.getByRole("button", { name: "اسلاید 3", exact: true }));
     await page.getByRole("button", { name: "اسلاید 3", exact: true }).click();
     expect(await current(page)).toBe(2);
     await page.mouse.move(5, 5);
@@ -74,10 +73,9 @@ describe("hero carousel", () => {
     ["under reduced motion", true, false],
     ["in lite mode", false, true],
   ])("changes only by its controls %s", async (_, reducedMotion, lite) => {
-    const { page } = await open({ answers, clock: true, reducedMotion });
-    await hero(page).waitFor();
+    const { page } = await open({ answers, stoppedClock: true, reducedMotion });
+    await runUntil(page, page.getByRole("button", { name: "اسلاید 2", exact: true }));
     if (lite) await page.evaluate(() => document.documentElement.setAttribute("data-effects", "lite"));
-    await pauseClock(page);
     await page.mouse.move(5, 5);
     await page.clock.runFor(15_000);
     expect(await current(page)).toBe(0);
@@ -267,9 +265,8 @@ describe("settling scroll", () => {
   const scrollTop = (page: Page) => main(page).evaluate((m) => Math.round(m.scrollTop));
 
   async function openHome(reducedMotion = true) {
-    const opened = await open({ answers, clock: true, reducedMotion });
-    await opened.page.locator("[data-section=free]").waitFor({ state: "attached" });
-    await pauseClock(opened.page);
+    const opened = await open({ answers, stoppedClock: true, reducedMotion });
+    await runUntil(opened.page, opened.page.locator("[data-section=free]"));
     return opened;
   }
 
@@ -336,10 +333,12 @@ describe("play picker", () => {
   const five = Array.from({ length: 5 }, (_, i) => product(i, { genres: ["rpg"] }));
 
   async function openPicker(items = five) {
-    const opened = await open({ answers: { ...answers, api_get_catalog: catalog(items) }, clock: true });
-    await picker(opened.page).waitFor();
+    const opened = await open({
+      answers: { ...answers, api_get_catalog: catalog(items) },
+      stoppedClock: true,
+    });
+    await runUntil(opened.page, picker(opened.page));
     await picker(opened.page).scrollIntoViewIfNeeded();
-    await pauseClock(opened.page);
     return opened;
   }
   const spin = async (page: Page) => {

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, pauseClock, text } from "./harness";
+import { browserSuite, fake, runUntil, text } from "./harness";
 
 const { open } = browserSuite();
 
@@ -58,12 +58,29 @@ describe("store", () => {
     );
     await page.locator("[data-clear-filters]").getByText("۱").waitFor();
 
-    await page.getByRole("link", { name: text("اکشن") }).click();
-    await expect.poll(() => url(page).search).toBe("?genre=rpg&genre=action&sort=bestselling");
-    await page.getByRole("link", { name: text("نقشآفرینی") }).click();
-    await expect.poll(() => url(page).search).toBe("?genre=action&sort=bestselling");
-    await page.getByRole("link", { name: text("رایگان", true) }).click();
-    await expect.poll(() => url(page).search).toBe("?genre=action&price=free&sort=bestselling");
+    // Each step waits until the screen shows the new state, as a user would before the next click:
+    // links made before the screen caught up would still carry the old one.
+    const heading = page.getByRole("heading", { level: 1 });
+    const step = async (act: () => Promise<void>, search: string, shown: string) => {
+      await act();
+      await expect.poll(() => url(page).search).toBe(search);
+      await heading.filter({ hasText: text(shown, true) }).waitFor();
+    };
+    await step(
+      () => page.getByRole("link", { name: text("اکشن") }).click(),
+      "?genre=rpg&genre=action&sort=bestselling",
+      "فارسیسازهای نقشآفرینی، اکشن",
+    );
+    await step(
+      () => page.getByRole("link", { name: text("نقشآفرینی") }).click(),
+      "?genre=action&sort=bestselling",
+      "فارسیسازهای اکشن",
+    );
+    await step(
+      () => page.getByRole("link", { name: text("رایگان", true) }).click(),
+      "?genre=action&price=free&sort=bestselling",
+      "فارسیسازهای اکشن · رایگان",
+    );
     await page.locator("#store-sort").selectOption("price-asc");
     await expect.poll(() => url(page).search).toBe("?genre=action&price=free&sort=price-asc");
     await page.locator("[data-clear-filters]").click();
@@ -72,11 +89,9 @@ describe("store", () => {
   });
 
   it("writes the search box into the address 300 ms after the last keystroke, replacing the entry", async () => {
-    const { page, calls } = await open({ answers: signedIn, path: "/store?tag=dub" });
-    await cards(page).first().waitFor();
+    const { page, calls } = await open({ answers: signedIn, path: "/store?tag=dub", stoppedClock: true });
+    await runUntil(page, cards(page).first());
     const before = await historyLength(page);
-    await page.clock.install();
-    await pauseClock(page);
     await page.locator("#store-q").pressSequentially("wit");
     await page.clock.runFor(299);
     expect(url(page).search).toBe("?tag=dub");
@@ -138,6 +153,24 @@ describe("store", () => {
       .getByRole("link", { name: text("حذف فیلترها", true) })
       .click();
     await expect.poll(() => url(page).search).toBe("");
+  });
+});
+
+describe("store columns", () => {
+  it("puts the bundles beside the results on a wide window only", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store" });
+    await cards(page).first().waitFor();
+    const rail = page.locator("[data-collections-rail]");
+    await rail.waitFor({ state: "attached" });
+    expect(await rail.isVisible()).toBe(false);
+    await page.setViewportSize({ width: 1920, height: 1000 });
+    await rail.locator("[data-collection]").first().waitFor();
+    const [results, bundles] = await Promise.all([
+      page.locator("[data-product-card]").first().boundingBox(),
+      rail.boundingBox(),
+    ]);
+    // Right to left: the bundles are the far column, on the left of the results.
+    expect(bundles!.x + bundles!.width).toBeLessThanOrEqual(results!.x);
   });
 });
 
@@ -266,10 +299,8 @@ describe("quick search", () => {
     });
 
   it("waits 250 ms after the last keystroke and asks for ten", async () => {
-    const { page, callsOf } = await open({ answers, path: "/library" });
-    await box(page).waitFor();
-    await page.clock.install();
-    await pauseClock(page);
+    const { page, callsOf } = await open({ answers, path: "/library", stoppedClock: true });
+    await runUntil(page, box(page));
     await box(page).pressSequentially("wi");
     await page.clock.runFor(249);
     expect(await callsOf("api_get_catalog")).toEqual([]);
@@ -278,8 +309,7 @@ describe("quick search", () => {
     await page.clock.runFor(50);
     await expect.poll(async () => (await callsOf("api_get_catalog")).length).toBe(1);
     expect((await callsOf("api_get_catalog"))[0]!.args).toEqual({ query: { search: "wi", pageSize: 10 } });
-    await page.clock.runFor(50);
-    await expect.poll(() => options(page).count()).toBe(10);
+    await runUntil(page, options(page).nth(9));
     await page.getByText(text("مشاهده همه نتایج (۳۷)")).waitFor();
   });
 

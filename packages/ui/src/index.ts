@@ -45,3 +45,5 @@ export { PlatformChip } from "./cards/PlatformChip";
 export { CardCartButton } from "./cards/CardCartButton";
 export { ProductCard } from "./cards/ProductCard";
 export { PosterCard } from "./cards/PosterCard";
+export { bundleDiscount, bundlePercent, bundlePrice, bundleTotals } from "./collections/bundle";
+export { CollectionDeck, bundleLine, seatTransform } from "./collections/CollectionDeck";

@@ -24,4 +24,7 @@ export const uiTexts = {
   blockedComingSoon: "این محصول هنوز منتشر نشده است؛ به‌زودی در دسترس قرار می‌گیرد.",
   addedSupporter: "نسخه‌ی حمایتی به سبد خرید افزوده شد.",
   added: "به سبد خرید افزوده شد.",
+  bundleChip: "بسته اقتصادی",
+  bundleAdd: "افزودن مجموعه به سبد خرید",
+  bundleAdded: "محصولات مجموعه به سبد خرید افزوده شد.",
 } as const;
