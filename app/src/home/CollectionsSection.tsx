@@ -12,7 +12,7 @@ export function CollectionsSection() {
   if (picked.length === 0) return null;
   const odd = picked.length % 2 === 1;
   return (
-    <section className="home-section home-rise" data-snap-section="" data-collections-section="">
+    <section className="home-section section-rise" data-snap-section="" data-collections-section="">
       <SectionHeader
         icon={<PackageIcon />}
         title={

@@ -96,7 +96,7 @@ export function ExploreWall({ products }: { products: Product[] }) {
   };
   return (
     <section
-      className="home-section home-rise wall-section"
+      className="home-section section-rise wall-section"
       data-snap-section=""
       data-snap-offset="0"
       data-section="wall"

@@ -21,7 +21,7 @@ export function FreePicks({ products }: { products: Product[] }) {
   );
   if (picks.length === 0) return null;
   return (
-    <section className="home-section home-rise free-box" data-snap-section="" data-section="free">
+    <section className="home-section section-rise free-box" data-snap-section="" data-section="free">
       <SectionHeader
         icon={<CupIcon />}
         from="#10b981"

@@ -14,7 +14,7 @@ import {
 import type { HeroSlide } from "@mavlet/ui/contract";
 import { ADVANCE_MS, MAX_SLIDES, slideOffset, slidePose } from "./hero";
 import { homeTexts as T } from "./texts";
-import { useLiteEffects } from "./useLiteEffects";
+import { useEffectsMode } from "../effects/effectsStore";
 
 const CARD_SPRING = { type: "spring", stiffness: 150, damping: 24, mass: 0.95 } as const;
 const TILT_SPRING = { stiffness: 120, damping: 18, mass: 0.6 };
@@ -83,7 +83,7 @@ export function HeroCarousel({ slides: given }: { slides: HeroSlide[] }) {
   const [current, setCurrent] = useState(0);
   const [hovered, setHovered] = useState(false);
   const reduced = useReducedMotion() ?? false;
-  const lite = useLiteEffects();
+  const lite = useEffectsMode() === "lite";
   const mounted = useMounted();
   const k = n ? current % n : 0;
   const go = (to: number) => setCurrent(((to % n) + n) % n);

@@ -8,7 +8,7 @@ export function NewestSection({ products }: { products: Product[] }) {
   const newest = newestReleases(products);
   if (newest.length === 0) return null;
   return (
-    <section className="home-section home-rise" data-snap-section="" data-section="newest">
+    <section className="home-section section-rise" data-snap-section="" data-section="newest">
       <SectionHeader icon={<SparkleIcon />} title={T.newest} subtitle={T.newestText} storeLink="/store" />
       <div className="grid grid-cols-2 gap-4 @min-[56rem]:grid-cols-3">
         {newest.map((p, i) => (

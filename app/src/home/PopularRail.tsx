@@ -30,7 +30,7 @@ export function PopularRail({ products }: { products: Product[] }) {
     rail.current?.scrollBy({ left: -towards * STEP_PX, behavior: "smooth" });
   return (
     <section
-      className="home-section home-rise"
+      className="home-section section-rise"
       data-snap-section=""
       data-section="popular"
       data-rail-ready={ready ? "" : undefined}

@@ -60,7 +60,7 @@ export function ViewSection({ name, children }: { name: string; children: ReactN
   return (
     <section
       ref={ref}
-      className={cx("home-section", seen || reduced ? "home-rise" : "home-waiting")}
+      className={cx("home-section", seen || reduced ? "section-rise" : "home-waiting")}
       data-snap-section=""
       data-section={name}
     >

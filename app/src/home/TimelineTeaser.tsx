@@ -13,7 +13,7 @@ export function TimelineTeaser({ page, products }: { page: TimelinePage | undefi
   const count = (kind: string) => toPersianDigits(page.moments.filter((m) => m.kind === kind).length);
   const more = page.total - page.moments.length;
   return (
-    <section className="home-section home-rise" data-snap-section="" data-section="timeline">
+    <section className="home-section section-rise" data-snap-section="" data-section="timeline">
       <SectionHeader
         icon={<HistoryIcon />}
         title={

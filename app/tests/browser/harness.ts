@@ -38,6 +38,8 @@ export interface OpenOptions {
   stoppedClock?: boolean;
   /** Every `Math.random()` of the page answers this. */
   random?: number;
+  /** Script text run in the page before its own scripts (stand-ins for what the machine offers). */
+  initScript?: string;
 }
 
 export interface OpenedPage {
@@ -101,12 +103,13 @@ export function browserSuite() {
     if (options.random !== undefined) {
       await context.addInitScript((r: number) => (Math.random = () => r), options.random);
     }
+    if (options.initScript) await context.addInitScript({ content: options.initScript });
     const page = await context.newPage();
     if (options.stoppedClock) {
-      // The installed clock runs until it is paused: a pause only 1 ms ahead is sometimes in the
-      // past already. Nothing of the page is running yet, so the second ahead fires nothing.
+      // The installed clock runs until it is paused, and pausing must be ahead of it: a day ahead
+      // is ahead however slow the machine, and nothing of the page exists yet to feel the jump.
       await page.clock.install({ time: CLOCK_START });
-      await page.clock.pauseAt(CLOCK_START + 1_000);
+      await page.clock.pauseAt(CLOCK_START + 24 * 3_600_000);
     }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>

@@ -37,13 +37,22 @@ const answers = {
   api_get_hero_slides: slides(3),
 };
 
+// The effects mode is set, not left to the probe, which finds the headless browser's graphics weak.
+const effects = (choice: "lite" | "full") => ({
+  "mavlet-effects": JSON.stringify({ state: { choice }, version: 0 }),
+});
 const hero = (page: Page) => page.locator("[data-hero]");
 const current = async (page: Page) => Number(await hero(page).getAttribute("data-current"));
 const main = (page: Page) => page.locator("main");
 
 describe("hero carousel", () => {
   it("advances every 4.8 s, pauses under the pointer and starts afresh on each slide", async () => {
-    const { page } = await open({ answers, stoppedClock: true, reducedMotion: false });
+    const { page } = await open({
+      answers,
+      stoppedClock: true,
+      reducedMotion: false,
+      storage: effects("full"),
+    });
     await runUntil(page, page.getByRole("button", { name: "اسلاید 3", exact: true }));
     await page.getByRole("button", { name: "اسلاید 3", exact: true }).click();
     expect(await current(page)).toBe(2);
@@ -73,9 +82,16 @@ describe("hero carousel", () => {
     ["under reduced motion", true, false],
     ["in lite mode", false, true],
   ])("changes only by its controls %s", async (_, reducedMotion, lite) => {
-    const { page } = await open({ answers, stoppedClock: true, reducedMotion });
+    const { page } = await open({
+      answers,
+      stoppedClock: true,
+      reducedMotion,
+      storage: effects(lite ? "lite" : "full"),
+    });
     await runUntil(page, page.getByRole("button", { name: "اسلاید 2", exact: true }));
-    if (lite) await page.evaluate(() => document.documentElement.setAttribute("data-effects", "lite"));
+    expect(await page.evaluate(() => document.documentElement.dataset.effects ?? null)).toBe(
+      lite ? "lite" : null,
+    );
     await page.mouse.move(5, 5);
     await page.clock.runFor(15_000);
     expect(await current(page)).toBe(0);
