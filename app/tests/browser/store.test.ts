@@ -228,6 +228,8 @@ describe("search page", () => {
     const { page, callsOf } = await open({ answers: signedIn, path: "/store/search" });
     await page.getByText(text("عبارتی وارد نشده است")).waitFor();
     expect(await callsOf("api_get_catalog")).toEqual([]);
+    // The page's own box is the search here: the top bar leaves its quick search out.
+    expect(await page.locator("[data-quick-search]").count()).toBe(0);
     await page.getByLabel(text("جستوجوی فارسیساز")).fill(" the witcher ");
     await expect.poll(() => url(page).search).toBe("?q=the+witcher");
     await cards(page).first().waitFor();
