@@ -43,13 +43,11 @@ beforeAll(async () => {
 
   const calls: Promise<unknown>[] = [];
   const placeholders = ["p-1", "p-2", "p-3", "p-4", "p-5"];
-  // Most answers fail their result schema against this bridge: that is expected, and each failure is
-  // taken at once, so none is reported as unhandled while the next module loads.
+  // The bridge's null answers fail most results' checks; each failure is taken at once, since the
+  // next module's import would otherwise leave it unhandled for a turn.
   const call = (method: unknown) =>
     calls.push(
-      Promise.resolve()
-        .then(() => (method as (...a: unknown[]) => Promise<unknown>)(...placeholders))
-        .catch(() => undefined),
+      Promise.resolve((method as (...a: unknown[]) => unknown)(...placeholders)).catch(() => undefined),
     );
   for (const load of Object.values(commandModules)) {
     // The objects of methods a module exports; its other exports (factories, types) are no commands.
@@ -59,7 +57,8 @@ beforeAll(async () => {
     }
   }
   for (const action of Object.values(useAuthStore.getState())) {
-    if (typeof action === "function") call(action);
+    if (typeof action === "function")
+      calls.push((action as (...a: unknown[]) => Promise<unknown>)(...placeholders));
   }
   await Promise.allSettled(calls);
   for (const subscribe of [events.onDownloadProgress, events.onInstallProgress, events.onUpdateProgress]) {
@@ -91,6 +90,6 @@ describe("the command names of the interface", () => {
 
   it("read the core's table as it is written", () => {
     // A changed table layout would make the reader above find nothing and pass everything.
-    expect(coreCommands().length).toBeGreaterThanOrEqual(65);
+    expect(coreCommands().length).toBeGreaterThanOrEqual(67);
   });
 });

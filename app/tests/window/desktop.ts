@@ -1,6 +1,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 
 /** The repository's root; the suite drives what `make build` left in its build folder. */
@@ -74,10 +75,16 @@ export async function startDesktop(): Promise<Desktop> {
     const timer = new Promise<"late">((resolve) => setTimeout(resolve, STOP_LIMIT_MS, "late").unref());
     await Promise.race([exited, timer]);
     killGroup(child);
+    await groupGone(child);
+    // The session script removes its folders as it ends, but a web process that was still writing
+    // its cache then can leave some behind; nothing writes there any more now.
+    if (root) rmSync(root, { recursive: true, force: true });
   };
 
+  let root: string | undefined;
   try {
     const info = await readReady(child, () => stderr);
+    root = dirname(info.home);
     return {
       info,
       driverUrl: `http://127.0.0.1:${info.driverPort}`,
@@ -100,6 +107,35 @@ function killGroup(child: ChildProcess) {
   } catch {
     // The group has already gone.
   }
+}
+
+/**
+ * Waits until no live process of the group is left: a SIGKILL is delivered, not yet carried out,
+ * when kill() returns, so the next desktop (or the caller's check) would still see the dying ones.
+ */
+async function groupGone(child: ChildProcess) {
+  if (child.pid === undefined) return;
+  const deadline = Date.now() + STOP_LIMIT_MS;
+  while (liveMembers(child.pid) > 0) {
+    if (Date.now() > deadline) throw new Error(`the test desktop's processes outlived SIGKILL`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+function liveMembers(group: number): number {
+  let count = 0;
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // After the command's closing parenthesis: state, parent, process group.
+      const [state, , pgrp] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (state !== "Z" && Number(pgrp) === group) count += 1;
+    } catch {
+      // Ended while the list was read.
+    }
+  }
+  return count;
 }
 
 function readReady(child: ChildProcess, stderr: () => string): Promise<DesktopInfo> {
