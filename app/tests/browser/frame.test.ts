@@ -11,10 +11,10 @@ const signedIn = { auth_current_user: sampleUser() };
 
 const ROUTES: Array<[string, string, string]> = [
   ["/", "HomeScreen", "صفحه اصلی"],
-  ["/store", "StoreScreen", "فروشگاه"],
-  ["/store/browse?kind=tag&value=a%20b", "BrowseScreen", "مرور فارسیسازها"],
+  ["/store", "StoreScreen", "تمامی محصولات"],
+  ["/store/browse?kind=tag&value=a%20b", "BrowseScreen", "برچسب: a b"],
   ["/store/search?q=witcher", "SearchScreen", "جستوجو"],
-  ["/store/timeline", "TimelineScreen", "گاهشمار انتشار"],
+  ["/store/timeline", "TimelineScreen", "تازهها و بهروزرسانیها"],
   ["/store/p-witcher", "ProductScreen", "فارسیساز The Witcher 3"],
   ["/library", "LibraryScreen", "کتابخانه"],
   ["/favorites", "FavoritesScreen", "علاقهمندیها"],
@@ -140,7 +140,7 @@ describe("top bar", () => {
     await box.press("Enter");
     await screen(page, "SearchScreen").waitFor();
     expect(page.url()).toMatch(/\/store\/search\?q=witcher%203$/);
-    expect(await page.locator("header form[role=search]").count()).toBe(0);
+    expect(await page.locator("header [role=search]").count()).toBe(0);
   });
 });
 

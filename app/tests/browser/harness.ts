@@ -26,6 +26,7 @@ export interface OpenOptions {
   answers?: Record<string, unknown>;
   errors?: Record<string, unknown>;
   hold?: string[];
+  cases?: FakeBridgeConfig["cases"];
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
@@ -92,6 +93,7 @@ export function browserSuite() {
       answers: { ...commandFixtures(), ...(options.answers ?? {}) },
       errors: options.errors ?? {},
       hold: options.hold ?? [],
+      cases: options.cases ?? {},
     };
     await context.addInitScript(installFakeBridge, config);
     if (options.storage) {
