@@ -232,6 +232,11 @@ export class Launcher {
     await this.clickWhenStill({ text });
   }
 
+  /** Clicks the field of that label (a box ticked by its text), once it has stopped moving. */
+  async clickLabel(label: string): Promise<void> {
+    await this.clickWhenStill({ label });
+  }
+
   /** Types into the field of that label (or aria-label, or placeholder), replacing its value. */
   async type(label: string, value: string): Promise<void> {
     const field = await this.find({ label });
