@@ -201,6 +201,7 @@ export const fake = {
         ),
       [cmd, value] as const,
     ),
+  /** Sends a core event to the page's listeners, as the shell delivers one. */
   emit: (page: Page, event: string, payload: unknown) =>
     page.evaluate(
       ([e, p]) =>
@@ -218,15 +219,5 @@ export const fake = {
           e,
         ),
       [cmd, error] as const,
-    ),
-  /** Sends a core event to the page's listeners, as the shell delivers one. */
-  emit: (page: Page, event: string, payload: unknown) =>
-    page.evaluate(
-      ([e, p]) =>
-        (window as unknown as { __fake: { emit: (e: string, p: unknown) => void } }).__fake.emit(
-          e as string,
-          p,
-        ),
-      [event, payload] as const,
     ),
 };
