@@ -22,6 +22,8 @@ export interface OpenOptions {
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
+  /** Installs Playwright's clock at this moment before the page loads (it runs on until paused). */
+  clock?: number;
 }
 
 export interface OpenedPage {
@@ -61,6 +63,7 @@ export function browserSuite() {
       reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
     });
     contexts.push(context);
+    if (options.clock !== undefined) await context.clock.install({ time: options.clock });
     const requests: string[] = [];
     context.on("request", (r: Request) => requests.push(r.url()));
     // Nothing may leave the machine: a request elsewhere fails instead of waiting on a network.
@@ -104,7 +107,19 @@ export function text(printed: string, exact = false): RegExp {
   return new RegExp(exact ? `^\\s*${body}\\s*$` : body);
 }
 
+/** The toast that shows `message`, whatever its type. */
+export const toastOf = (page: Page, message: string) =>
+  page
+    .getByRole("alert")
+    .or(page.getByRole("status"))
+    .filter({ hasText: text(message) });
+
 export const fake = {
+  hold: (page: Page, cmd: string) =>
+    page.evaluate(
+      (c) => (window as unknown as { __fake: { hold: (c: string) => void } }).__fake.hold(c),
+      cmd,
+    ),
   release: (page: Page, cmd: string, value: unknown, fail = false) =>
     page.evaluate(
       ([c, v, f]) =>
