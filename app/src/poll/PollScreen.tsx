@@ -126,7 +126,11 @@ export function PollScreen() {
           </div>
         )}
         {view.hasNextPage && (
-          <MoreButton loading={view.isFetchingNextPage} onMore={() => void view.fetchNextPage()} />
+          <MoreButton
+            loading={view.isFetchingNextPage}
+            // The button and its nearness may both ask at once: one request serves both.
+            onMore={() => void view.fetchNextPage({ cancelRefetch: false })}
+          />
         )}
         {roundList.length > 1 && (
           <section className="flex flex-col gap-3" data-poll-rounds="">

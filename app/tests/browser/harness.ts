@@ -24,6 +24,8 @@ export interface OpenOptions {
   reducedMotion?: boolean;
   /** Installs Playwright's clock at this moment before the page loads (it runs on until paused). */
   clock?: number;
+  /** With `clock`: the clock stands still from the start; only `page.clock.runFor` moves it. */
+  pauseClock?: boolean;
 }
 
 export interface OpenedPage {
@@ -63,7 +65,10 @@ export function browserSuite() {
       reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
     });
     contexts.push(context);
-    if (options.clock !== undefined) await context.clock.install({ time: options.clock });
+    if (options.clock !== undefined) {
+      await context.clock.install({ time: options.clock });
+      if (options.pauseClock) await context.clock.pauseAt(options.clock + 1);
+    }
     const requests: string[] = [];
     context.on("request", (r: Request) => requests.push(r.url()));
     // Nothing may leave the machine: a request elsewhere fails instead of waiting on a network.
