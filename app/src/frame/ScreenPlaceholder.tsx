@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { frameTexts } from "./texts";
 
 /** Stands in for a screen until its own work fills it; titled as the screen will be. */
@@ -5,10 +6,13 @@ export function ScreenPlaceholder({
   screen,
   title,
   detail,
+  children,
 }: {
   screen: string;
   title: string;
   detail?: string;
+  /** What of the screen exists already, shown under the title. */
+  children?: ReactNode;
 }) {
   return (
     <section className="px-[var(--page-gutter)] py-8" data-screen={screen}>
@@ -19,6 +23,7 @@ export function ScreenPlaceholder({
         </p>
       )}
       <p className="mt-4 text-sm text-[var(--text-faint)]">{frameTexts.placeholder}</p>
+      {children && <div className="mt-6">{children}</div>}
     </section>
   );
 }

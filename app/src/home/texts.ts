@@ -1,1 +1,6 @@
-export const homeTexts = { title: "صفحه اصلی", nav: "صفحه اصلی" } as const;
+export const homeTexts = {
+  title: "صفحه اصلی",
+  nav: "صفحه اصلی",
+  allProducts: "همه محصولات",
+  bundles: "بسته‌های اقتصادی",
+} as const;

@@ -1,22 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import type { KeyValueStorage } from "@mavlet/ui";
 import { invokeCommand, type InvokeFn } from "../core/invoke";
 import { AUTH_STORAGE_KEY, createAuthStore, type User } from "./authStore";
+import { memoryStorage as memory } from "@mavlet/ui/storage/memory";
 
 vi.mock("../core/invoke", () => ({ invokeCommand: vi.fn() }));
 
 const maryam: User = { id: "u-1", displayName: "مریم", email: "m@example.com", emailVerified: true };
 const reza: User = { id: "u-2", displayName: "رضا", email: "r@example.com", emailVerified: false };
-
-function memory(initial: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
-  const data = new Map(Object.entries(initial));
-  return {
-    data,
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, v),
-    removeItem: (k) => void data.delete(k),
-  };
-}
 
 /** A core whose answers the test releases one by one. */
 function deferredCore() {

@@ -1,4 +1,11 @@
-import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type Locator,
+  type Page,
+  type Request,
+} from "playwright-core";
 import { afterAll, afterEach, beforeAll } from "vitest";
 import { commandFixtures } from "@mavlet/ui/contract/fixtures";
 import { installFakeBridge, type FakeBridgeConfig, type FakeCall } from "./fakeBridge";
@@ -22,10 +29,14 @@ export interface OpenOptions {
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
-  /** Installs Playwright's clock at this moment before the page loads (it runs on until paused). */
-  clock?: number;
-  /** With `clock`: the clock stands still from the start; only `page.clock.runFor` moves it. */
-  pauseClock?: boolean;
+  /**
+   * Starts the page on Playwright's fake clock, stopped: no timer fires but when the test moves the
+   * clock (`page.clock.runFor`, `runUntil`). The query cache delivers its answers by timer, so a
+   * screen shows its data only once the clock has moved.
+   */
+  stoppedClock?: boolean;
+  /** Every `Math.random()` of the page answers this. */
+  random?: number;
 }
 
 export interface OpenedPage {
@@ -65,10 +76,6 @@ export function browserSuite() {
       reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
     });
     contexts.push(context);
-    if (options.clock !== undefined) {
-      await context.clock.install({ time: options.clock });
-      if (options.pauseClock) await context.clock.pauseAt(options.clock + 1);
-    }
     const requests: string[] = [];
     context.on("request", (r: Request) => requests.push(r.url()));
     // Nothing may leave the machine: a request elsewhere fails instead of waiting on a network.
@@ -89,7 +96,14 @@ export function browserSuite() {
         for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
       }, options.storage);
     }
+    if (options.random !== undefined) {
+      await context.addInitScript((r: number) => (Math.random = () => r), options.random);
+    }
     const page = await context.newPage();
+    if (options.stoppedClock) {
+      await page.clock.install({ time: CLOCK_START });
+      await page.clock.pauseAt(CLOCK_START + 1);
+    }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>
       page.evaluate(() => (window as unknown as { __fake: { calls: FakeCall[] } }).__fake.calls);
@@ -104,6 +118,28 @@ export function browserSuite() {
   return { open, origin: () => server.origin };
 }
 
+const CLOCK_START = Date.parse("2024-03-01T08:00:00Z");
+
+/**
+ * Moves a stopped clock 10 ms at a time until `until` is on the page (a locator) or holds (a
+ * condition); returns how far it went. The step bounds how late the page's own timers may be
+ * measured from.
+ */
+export async function runUntil(
+  page: Page,
+  until: Locator | (() => Promise<boolean>),
+  limitMs = 5_000,
+): Promise<number> {
+  const done = typeof until === "function" ? until : async () => (await until.count()) > 0;
+  for (let ran = 0; ran <= limitMs; ran += 10) {
+    if (await done()) return ran;
+    await page.clock.runFor(10);
+  }
+  const what =
+    typeof until === "function" ? "the condition did not hold" : `nothing matched ${String(until)}`;
+  throw new Error(`${what} within ${limitMs} ms of the page's clock`);
+}
+
 /** A pattern that finds a printed Persian text whatever zero-width non-joiners the page has put back. */
 export function text(printed: string, exact = false): RegExp {
   const body = [...printed.replace(/\u200c/g, "")]
@@ -112,7 +148,7 @@ export function text(printed: string, exact = false): RegExp {
   return new RegExp(exact ? `^\\s*${body}\\s*$` : body);
 }
 
-/** The toast that shows `message`, whatever its type. */
+/** A toast with the given printed text, whichever of the three kinds it is. */
 export const toastOf = (page: Page, message: string) =>
   page
     .getByRole("alert")

@@ -7,7 +7,7 @@ import {
   samplePollTitle,
   sampleUser,
 } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, text, toastOf } from "./harness";
+import { browserSuite, fake, runUntil, text, toastOf } from "./harness";
 
 const { open } = browserSuite();
 
@@ -42,10 +42,6 @@ const plain = async (page: Page, selector: string) =>
   ((await page.locator(selector).first().textContent()) ?? "").replace(/\u200c/g, "").trim();
 const pollArgs = async (callsOf: (cmd: string) => Promise<Array<{ args: Record<string, unknown> }>>) =>
   (await callsOf("api_get_poll")).map((c) => c.args);
-/** Lets a paused clock run the query cache's notifications and the renders they cause. */
-const settle = async (page: Page) => {
-  for (let i = 0; i < 5; i++) await page.clock.runFor(10);
-};
 
 function openPoll(answers: Record<string, unknown> = {}, more: Parameters<typeof open>[0] = {}) {
   return open({
@@ -121,19 +117,16 @@ describe("poll screen", () => {
   });
 
   it("waits for 250 ms of quiet before it searches, with the text trimmed", async () => {
-    const start = Date.parse("2025-06-01T10:00:00Z");
-    const { page, callsOf } = await openPoll({}, { clock: start });
-    await card(page, "t1").waitFor();
-    await page.clock.pauseAt(start + 60_000);
+    const { page, callsOf } = await openPoll({}, { stoppedClock: true });
+    await runUntil(page, card(page, "t1"));
     const spinner = page.locator("[data-poll-filters] [role=status]");
     await page.getByLabel(text("جستوجو بین بازیهای نظرسنجی")).fill("  elden ");
     await spinner.waitFor();
     await page.clock.runFor(240);
     expect((await pollArgs(callsOf)).map((a) => a.query)).toEqual([""]);
     await page.clock.runFor(20);
-    await settle(page);
     expect((await pollArgs(callsOf)).map((a) => a.query)).toEqual(["", "elden"]);
-    await spinner.waitFor({ state: "detached" });
+    await runUntil(page, async () => (await spinner.count()) === 0);
   });
 
   it("sends the filters and the order, and says why a filtered list is empty", async () => {
@@ -219,24 +212,23 @@ describe("votes", () => {
 });
 
 describe("round card", () => {
+  /** The poll screen mounted on a stopped clock, its round closing `closesIn` ms after the mount. */
   async function pausedOnPoll(closesIn: number) {
-    const start = Date.parse("2025-06-01T10:00:00Z");
-    const paused = start + 60_000;
-    const round = samplePollRound({ id: "r-1", closesAt: new Date(paused + closesIn).toISOString() });
     const opened = await open({
       path: "/",
-      clock: start,
-      answers: { auth_current_user: sampleUser(), api_get_poll: pollPage({ round }) },
+      stoppedClock: true,
+      answers: { auth_current_user: sampleUser() },
     });
     const { page } = opened;
-    await page.locator("[data-screen=HomeScreen]").waitFor();
-    await page.clock.pauseAt(paused);
+    await runUntil(page, page.locator("[data-screen=HomeScreen]"));
+    const now = await page.evaluate(() => Date.now());
+    const round = samplePollRound({ id: "r-1", closesAt: new Date(now + closesIn).toISOString() });
+    await fake.setAnswer(page, "api_get_poll", pollPage({ round }));
     await page
       .locator("aside nav")
       .getByRole("link", { name: text("نظرسنجی فارسیساز", true) })
       .click();
-    await settle(page);
-    await card(page, "t1").waitFor();
+    await runUntil(page, card(page, "t1"));
     return opened;
   }
 
@@ -332,19 +324,11 @@ describe("poll invitation", () => {
     items: titles(1, 6, (i) => ({ cover: i <= 5 ? sampleImage(`c${i}`) : null })),
   });
   const invitation = (page: Page) => page.locator("[data-poll-invite]");
-  const START = Date.parse("2025-06-01T10:00:00Z");
-
-  /** Moves the paused clock in small steps until `done` holds. */
-  async function runUntil(page: Page, done: () => Promise<boolean>) {
-    for (let i = 0; i < 500 && !(await done()); i++) await page.clock.runFor(10);
-    expect(await done()).toBe(true);
-  }
 
   function openInviting(answers: Record<string, unknown>, storage?: Record<string, string>) {
     return open({
       path: "/",
-      clock: START,
-      pauseClock: true,
+      stoppedClock: true,
       storage,
       answers: { auth_current_user: sampleUser(), api_get_poll: withCovers, ...answers },
     });
@@ -359,18 +343,18 @@ describe("poll invitation", () => {
     await page.clock.runFor(2_480);
     expect(await invitation(page).count()).toBe(0);
     await page.clock.runFor(20);
-    await runUntil(page, async () => (await invitation(page).count()) > 0);
+    await runUntil(page, invitation(page));
     expect(await invitation(page).locator("img").count()).toBe(4);
 
     await invitation(page)
       .getByRole("button", { name: text("ورود به صفحه نظرسنجی") })
       .click();
-    await runUntil(page, async () => (await page.locator("[data-screen=PollScreen]").count()) > 0);
+    await runUntil(page, page.locator("[data-screen=PollScreen]"));
     expect(await page.evaluate(() => localStorage.getItem("mavlet.announce.poll.v1.r-7"))).toBe("1");
     await runUntil(page, async () => (await invitation(page).count()) === 0);
 
     await page.reload();
-    await runUntil(page, async () => (await page.locator("[data-screen=PollScreen]").count()) > 0);
+    await runUntil(page, page.locator("[data-screen=PollScreen]"));
     await page.clock.runFor(5_000);
     expect(await invitation(page).count()).toBe(0);
   });
@@ -378,15 +362,12 @@ describe("poll invitation", () => {
   it("invites again for a new open round, never for one already shown", async () => {
     const shown = { "mavlet.announce.poll.v1.r-7": "1" };
     const again = await openInviting({ api_get_poll_rounds: rounds("r-7", "r-8") }, shown);
-    await runUntil(
-      again.page,
-      async () => (await again.page.locator("[data-screen=HomeScreen]").count()) > 0,
-    );
+    await runUntil(again.page, again.page.locator("[data-screen=HomeScreen]"));
     await again.page.clock.runFor(5_000);
     expect(await invitation(again.page).count()).toBe(0);
 
     const fresh = await openInviting({ api_get_poll_rounds: rounds("r-8", "r-7") }, shown);
-    await runUntil(fresh.page, async () => (await invitation(fresh.page).count()) > 0);
+    await runUntil(fresh.page, invitation(fresh.page));
     await fresh.page.keyboard.press("Escape");
     await runUntil(fresh.page, async () => (await invitation(fresh.page).count()) === 0);
     expect(await fresh.page.evaluate(() => localStorage.getItem("mavlet.announce.poll.v1.r-8"))).toBe("1");
@@ -400,7 +381,7 @@ describe("poll invitation", () => {
       };
     });
     await page.reload();
-    await runUntil(page, async () => (await page.locator("[data-screen=HomeScreen]").count()) > 0);
+    await runUntil(page, page.locator("[data-screen=HomeScreen]"));
     await page.clock.runFor(5_000);
     expect(await invitation(page).count()).toBe(0);
     expect(await callsOf("api_get_poll")).toEqual([]);

@@ -1,13 +1,14 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleUser } from "@mavlet/ui/contract/fixtures";
-import { fake, text, browserSuite, toastOf as toast } from "./harness";
+import { fake, text, browserSuite, toastOf } from "./harness";
 
 const { open } = browserSuite();
 
 const email = (page: Page) => page.getByLabel(text("ایمیل"), { exact: true });
 const password = (page: Page) => page.getByLabel(text("رمز عبور"));
 const submit = (page: Page, label: string) => page.getByRole("button", { name: text(label, true) });
+const toast = toastOf;
 
 async function signInForm(page: Page, address: string, secret: string) {
   await email(page).fill(address);

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleOrder, sampleUser, sampleWalletTransaction } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, text, toastOf } from "./harness";
+import { browserSuite, fake, runUntil, text, toastOf } from "./harness";
 
 const { open } = browserSuite();
 
@@ -125,10 +125,8 @@ describe("wallet screen", () => {
   });
 
   it("re-checks the balance and the history, then cools down for 15 s on the screen and in the top-up dialog", async () => {
-    const start = Date.parse("2025-06-01T10:00:00Z");
-    const { page, callsOf } = await openWallet({}, { clock: start });
-    await page.locator("[data-transaction-row]").first().waitFor();
-    await page.clock.pauseAt(start + 60_000);
+    const { page, callsOf } = await openWallet({}, { stoppedClock: true });
+    await runUntil(page, page.locator("[data-transaction-row]"));
     const check = screen(page).getByRole("button", { name: text("بررسی موجودی") });
     await check.click();
     await page.clock.runFor(50);
@@ -170,7 +168,9 @@ describe("top-up dialog", () => {
   const amountShown = (page: Page) => plain(page, "[data-topup-amount]");
 
   it("reads Persian and Arabic-Indic digits, opens the exact payment address and reports the credit", async () => {
-    const { page, callsOf } = await openWallet({}, { path: "/", clock: Date.now() });
+    const { page, callsOf } = await openWallet({}, { path: "/", stoppedClock: true });
+    // The balance the payment is measured from.
+    await runUntil(page, page.locator("[data-wallet-balance]").getByText("۲۵۰٬۰۰۰"));
     await page
       .locator("header")
       .getByRole("button", { name: text("افزایش موجودی") })
@@ -212,13 +212,13 @@ describe("top-up dialog", () => {
     await dialog(page)
       .getByRole("button", { name: text("بررسی موجودی") })
       .click();
-    await page.locator("[data-credited=none]").waitFor();
-    await page.clock.fastForward(16_000);
+    await runUntil(page, page.locator("[data-credited=none]"));
+    await page.clock.runFor(16_000);
     await fake.setAnswer(page, "api_get_wallet", walletOf(370000));
     await dialog(page)
       .getByRole("button", { name: text("بررسی موجودی", true) })
       .click();
-    await page.locator("[data-credited='']").waitFor();
+    await runUntil(page, page.locator("[data-credited='']"));
     expect(await plain(page, "[data-credited]")).toBe(
       "موجودی شما شارژ شد۱۲۰٬۰۰۰ تومان به کیف پول شما اضافه شد. موجودی فعلی ۳۷۰٬۰۰۰ تومان است.",
     );

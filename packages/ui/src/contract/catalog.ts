@@ -92,6 +92,7 @@ export const Facet = z.object({
   color: z.string(),
   productCount: nonNegInt(),
 });
+export type Facet = z.infer<typeof Facet>;
 export const CatalogFacets = z.object({
   genres: z.array(Facet),
   tags: z.array(Facet),

@@ -304,3 +304,7 @@ export const BallotIcon = icon(
     <path d="M8 10V4h8v6M10 7l1.5 1.5L14 6" />
   </>,
 );
+export const JoystickIcon = icon(
+  "JoystickIcon",
+  <path d="M12 3a3 3 0 1 0 0 6 3 3 0 0 0 0-6m0 6v6m-7 0h14l1 5H4z" />,
+);

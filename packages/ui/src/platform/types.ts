@@ -1,4 +1,5 @@
 import type { ComponentType, ReactNode, RefObject } from "react";
+import type { Image } from "../contract/shared";
 
 /**
  * What a host (the launcher) must supply so the shared components can link, navigate, open outside
@@ -28,9 +29,17 @@ export interface OriginRect {
   height: number;
 }
 
+/** One cart line as a card, a bundle or the product page hands it to the cart (quantity 1). */
 export interface CartItemInput {
   productId: string;
-  [key: string]: unknown;
+  slug: string;
+  title: string;
+  titleEn: string;
+  coverColor: string;
+  image: Image | null;
+  /** Whole toman for one unit: the supporter price on a supporter line. */
+  price: number;
+  supporter: boolean;
 }
 
 export interface AddToCartOptions {

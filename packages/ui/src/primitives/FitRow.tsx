@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import * as Tooltip from "@radix-ui/react-tooltip";
 import { formatNumber } from "../format/format";
+import { Hint } from "./Hint";
 
 export interface FitInput {
   widths: number[];
@@ -80,18 +80,11 @@ export function FitRow({ items, className }: { items: FitItem[]; className?: str
         <span key={item.key}>{item.node}</span>
       ))}
       {hidden.length > 0 && (
-        <Tooltip.Root>
-          <Tooltip.Trigger asChild>
-            <span className="fit-counter" tabIndex={0}>
-              {formatNumber(Math.max(1, hidden.length))}+
-            </span>
-          </Tooltip.Trigger>
-          <Tooltip.Portal>
-            <Tooltip.Content className="glass rounded-[var(--radius-chip)] px-2 py-1 text-xs" sideOffset={6}>
-              {hidden.map((i) => i.label).join("، ")}
-            </Tooltip.Content>
-          </Tooltip.Portal>
-        </Tooltip.Root>
+        <Hint label={hidden.map((i) => i.label).join("، ")}>
+          <span className="fit-counter" tabIndex={0}>
+            {formatNumber(Math.max(1, hidden.length))}+
+          </span>
+        </Hint>
       )}
     </div>
   );

@@ -1,15 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { safeJSONStorage, type KeyValueStorage } from "./safeStorage";
-
-function memory(initial: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
-  const data = new Map(Object.entries(initial));
-  return {
-    data,
-    getItem: (k) => data.get(k) ?? null,
-    setItem: (k, v) => void data.set(k, v),
-    removeItem: (k) => void data.delete(k),
-  };
-}
+import { memoryStorage as memory } from "./memoryStorage";
 
 describe("safeJSONStorage", () => {
   it.each([
