@@ -61,14 +61,14 @@ export function PollFilterBar({
       data-poll-filters=""
     >
       <label className="glass-inset flex h-10 min-w-[16rem] flex-1 items-center gap-2 rounded-[var(--radius-control)] px-3">
-        <SearchIcon className="size-4 shrink-0 text-[var(--text-muted)]" />
+        <SearchIcon className="size-4 shrink-0 text-muted" />
         <input
           type="search"
           aria-label={T.search}
           placeholder={T.searchPlaceholder}
           value={term}
           onChange={(event) => onTerm(event.target.value)}
-          className="min-w-0 flex-1 bg-transparent text-sm outline-none placeholder:text-[var(--text-faint)]"
+          className="min-w-0 flex-1 bg-transparent text-sm outline-none placeholder:text-faint"
         />
         {busy && <Spinner className="size-4" />}
       </label>
@@ -94,7 +94,7 @@ export function PollFilterBar({
           </option>
         ))}
       </select>
-      <span className="ms-auto text-sm text-[var(--text-muted)]" data-poll-count="">
+      <span className="ms-auto text-sm text-muted" data-poll-count="">
         {T.count(formatNumber(total))}
       </span>
     </div>

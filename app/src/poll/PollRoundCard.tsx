@@ -23,14 +23,14 @@ export function PollRoundCard({ round, ballot }: { round: PollRound; ballot: Bal
   return (
     <section className="glass flex flex-col gap-4 rounded-[var(--radius-3xl)] p-5" data-round={round.id}>
       <header className="flex flex-wrap items-center gap-2">
-        <span className="grid size-10 place-items-center rounded-[var(--radius-2xl)] bg-[var(--primary)]/20 text-[var(--primary)]">
+        <span className="grid size-10 place-items-center rounded-[var(--radius-2xl)] bg-primary/20 text-primary">
           <BallotIcon />
         </span>
         <h2 className="text-lg font-bold">{round.title}</h2>
         <span
           className={cx(
             "rounded-full px-2.5 py-0.5 text-xs font-semibold",
-            open ? "bg-[var(--success)]/15 text-[var(--success)]" : "bg-white/10 text-[var(--text-muted)]",
+            open ? "bg-success/15 text-success" : "bg-white/10 text-muted",
           )}
           data-round-status={round.status}
         >
@@ -38,7 +38,7 @@ export function PollRoundCard({ round, ballot }: { round: PollRound; ballot: Bal
         </span>
         {closesIn && (
           <span
-            className="inline-flex items-center gap-1 rounded-full bg-[var(--warning)]/15 px-2.5 py-0.5 text-xs font-semibold text-[var(--warning)]"
+            className="inline-flex items-center gap-1 rounded-full bg-warning/15 px-2.5 py-0.5 text-xs font-semibold text-warning"
             title={T.closesTooltip(closesIn)}
             data-closes-in=""
           >
@@ -47,7 +47,7 @@ export function PollRoundCard({ round, ballot }: { round: PollRound; ballot: Bal
           </span>
         )}
       </header>
-      <p className="text-sm text-[var(--text-muted)]" data-round-counts="">
+      <p className="text-sm text-muted" data-round-counts="">
         {[
           T.entries(formatNumber(round.entryCount)),
           T.votes(formatNumber(round.voteCount)),
@@ -85,9 +85,7 @@ function ChoiceMeter({ ballot, open }: { ballot: Ballot; open: boolean }) {
         <div
           className={cx(
             "h-full rounded-full transition-[width] duration-500",
-            meter.spent
-              ? "bg-[var(--warning)]"
-              : "bg-gradient-to-l from-[var(--grad-from)] to-[var(--success)]",
+            meter.spent ? "bg-warning" : "bg-gradient-to-l from-[var(--grad-from)] to-success",
           )}
           style={{ width: `${meter.percent}%` }}
         />
@@ -95,7 +93,7 @@ function ChoiceMeter({ ballot, open }: { ballot: Ballot; open: boolean }) {
       <p className="text-sm leading-7" data-meter-text="">
         {meter.text}
       </p>
-      <p className="text-xs leading-6 text-[var(--text-faint)]">{meter.rule}</p>
+      <p className="text-xs leading-6 text-faint">{meter.rule}</p>
     </div>
   );
 }

@@ -94,10 +94,10 @@ export function PollScreen() {
             className="glass flex flex-wrap items-center gap-4 rounded-[var(--radius-3xl)] p-5"
             data-not-eligible=""
           >
-            <LockIcon className="size-6 text-[var(--warning)]" />
+            <LockIcon className="size-6 text-warning" />
             <div className="min-w-0 flex-1">
               <h2 className="font-bold">{T.notEligibleTitle}</h2>
-              <p className="mt-1 text-sm leading-7 text-[var(--text-muted)]">
+              <p className="mt-1 text-sm leading-7 text-muted">
                 {T.notEligibleText(formatNumber(ballot.base), formatNumber(ballot.step))}
               </p>
             </div>
@@ -145,8 +145,8 @@ export function PollScreen() {
                   className={cx(
                     "rounded-full border px-4 py-1.5 text-sm transition-colors",
                     r.id === round.id
-                      ? "border-[var(--primary)] bg-[var(--primary)]/20 text-[var(--text)]"
-                      : "glass-inset text-[var(--text-muted)] hover:text-[var(--text)]",
+                      ? "border-primary bg-primary/20 text-text"
+                      : "glass-inset text-muted hover:text-text",
                   )}
                 >
                   {r.title}
@@ -163,7 +163,7 @@ export function PollScreen() {
     <section className="flex flex-col gap-6 px-[var(--page-gutter)] py-8" data-screen="PollScreen">
       <header>
         <h1 className="text-2xl font-extrabold">{T.title}</h1>
-        <p className="mt-2 max-w-3xl text-sm leading-7 text-[var(--text-muted)]">{T.intro}</p>
+        <p className="mt-2 max-w-3xl text-sm leading-7 text-muted">{T.intro}</p>
       </header>
       {body}
     </section>

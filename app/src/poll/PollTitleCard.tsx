@@ -38,7 +38,7 @@ export function PollTitleCard({ title, eager, vote }: { title: PollTitle; eager:
             name
           )}
           {title.releaseYear !== undefined && (
-            <p className="text-xs text-[var(--text-muted)]">{toPersianDigits(title.releaseYear)}</p>
+            <p className="text-xs text-muted">{toPersianDigits(title.releaseYear)}</p>
           )}
         </div>
         {vote.shown && <VoteButton selected={title.votedByMe} {...vote} />}

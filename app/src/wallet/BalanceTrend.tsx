@@ -12,9 +12,7 @@ export function BalanceTrend({ loading, items }: { loading: boolean; items: Wall
   const geometry = trendGeometry(items.map((t) => t.balanceAfter.amount).reverse());
   if (!geometry) {
     return (
-      <p className="grid h-[110px] place-items-center text-center text-sm text-[var(--text-muted)]">
-        {T.trendTooFew}
-      </p>
+      <p className="grid h-[110px] place-items-center text-center text-sm text-muted">{T.trendTooFew}</p>
     );
   }
   const line = `${id}-line`;

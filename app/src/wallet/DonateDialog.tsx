@@ -52,15 +52,15 @@ export function DonateDialog({
       onClose={onClose}
       title={
         <span className="inline-flex items-center gap-2">
-          <HeartIcon className="size-5 text-[var(--coral)]" />
+          <HeartIcon className="size-5 text-coral" />
           {T.donateTitle}
         </span>
       }
     >
       <form className="flex flex-col gap-4" onSubmit={submit} data-donate="">
-        <p className="text-sm leading-7 text-[var(--text-muted)]">{T.donateIntro}</p>
+        <p className="text-sm leading-7 text-muted">{T.donateIntro}</p>
         <p className="glass-inset flex items-center justify-between rounded-[var(--radius-2xl)] p-3 text-sm">
-          <span className="text-[var(--text-muted)]">{T.yourBalance}</span>
+          <span className="text-muted">{T.yourBalance}</span>
           <span className="font-bold">
             {formatNumber(balance)} {T.toman}
           </span>
@@ -76,8 +76,8 @@ export function DonateDialog({
               className={cx(
                 "rounded-[var(--radius-control)] border px-2 py-2 text-sm font-semibold transition-colors disabled:opacity-40",
                 preset === amount
-                  ? "border-[var(--coral)] bg-[var(--coral)]/15 text-[var(--text)]"
-                  : "glass-inset text-[var(--text-muted)] hover:text-[var(--text)]",
+                  ? "border-coral bg-coral/15 text-text"
+                  : "glass-inset text-muted hover:text-text",
               )}
             >
               {formatNumber(preset)}
@@ -85,7 +85,7 @@ export function DonateDialog({
           ))}
         </div>
         <div className="flex flex-col gap-1.5">
-          <label htmlFor={fieldId} className="text-sm font-medium text-[var(--text-muted)]">
+          <label htmlFor={fieldId} className="text-sm font-medium text-muted">
             {T.donateField}
           </label>
           <input
@@ -97,14 +97,14 @@ export function DonateDialog({
             placeholder={T.donatePlaceholder}
             value={field}
             onChange={(event) => setField(event.target.value)}
-            className="glass-inset h-11 rounded-[var(--radius-control)] px-3 text-start outline-none placeholder:text-[var(--text-faint)] focus-visible:outline-2 focus-visible:outline-[var(--ring)]"
+            className="glass-inset h-11 rounded-[var(--radius-control)] px-3 text-start outline-none placeholder:text-faint focus-visible:outline-2 focus-visible:outline-[var(--ring)]"
           />
           {over ? (
-            <p className="text-xs text-[var(--danger)]" data-donate-hint="over">
+            <p className="text-xs text-danger" data-donate-hint="over">
               {T.donateOverBalance}
             </p>
           ) : (
-            <p className="text-xs text-[var(--text-faint)]" data-donate-hint="">
+            <p className="text-xs text-faint" data-donate-hint="">
               {T.donateHint(formatNumber(DONATION_MIN))}
             </p>
           )}

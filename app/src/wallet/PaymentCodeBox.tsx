@@ -29,7 +29,7 @@ export function PaymentCodeBox({
   if (failed && !loading && !code) {
     return (
       <div className="glass-inset flex items-center justify-between gap-3 rounded-[var(--radius-2xl)] p-3 text-sm">
-        <span className="text-[var(--danger)]">{T.codeFailed}</span>
+        <span className="text-danger">{T.codeFailed}</span>
         <Button size="sm" variant="secondary" onClick={onRetry}>
           {T.retry}
         </Button>
@@ -53,13 +53,13 @@ export function PaymentCodeBox({
         <code dir="ltr" className="font-mono text-lg font-bold tracking-widest" data-payment-code={code}>
           {[...code].map((c, i) =>
             reduced ? (
-              <span key={i} className={cx(c === "-" && "text-[var(--primary)]")}>
+              <span key={i} className={cx(c === "-" && "text-primary")}>
                 {c}
               </span>
             ) : (
               <m.span
                 key={i}
-                className={cx("inline-block", c === "-" && "text-[var(--primary)]")}
+                className={cx("inline-block", c === "-" && "text-primary")}
                 initial={{ opacity: 0, y: 6 }}
                 animate={{ opacity: 1, y: 0 }}
                 transition={{ delay: 0.04 * i }}
@@ -78,9 +78,9 @@ export function PaymentCodeBox({
         title={T.copyCode}
         disabled={!code}
         onClick={copy}
-        className="grid size-9 place-items-center rounded-[var(--radius-control)] text-[var(--text-muted)] hover:bg-white/5 hover:text-[var(--text)] disabled:opacity-50"
+        className="grid size-9 place-items-center rounded-[var(--radius-control)] text-muted hover:bg-white/5 hover:text-text disabled:opacity-50"
       >
-        {copied ? <CheckIcon className="size-5 text-[var(--success)]" /> : <CopyIcon className="size-5" />}
+        {copied ? <CheckIcon className="size-5 text-success" /> : <CopyIcon className="size-5" />}
       </button>
     </div>
   );

@@ -130,14 +130,14 @@ function TopUpPanel({ onClose }: { onClose: () => void }) {
         transition={{ duration: 0.2 }}
       >
         <header className="flex items-start gap-3 px-5 pt-5">
-          <span className="grid size-10 shrink-0 place-items-center rounded-[var(--radius-2xl)] bg-[var(--primary)]/20 text-[var(--primary)]">
+          <span className="grid size-10 shrink-0 place-items-center rounded-[var(--radius-2xl)] bg-primary/20 text-primary">
             <WalletIcon />
           </span>
           <div className="min-w-0 flex-1">
             <h2 id={titleId} className="text-base font-bold">
               {T.topUpTitle}
             </h2>
-            <p className="text-xs text-[var(--text-muted)]">{T.topUpSubtitle}</p>
+            <p className="text-xs text-muted">{T.topUpSubtitle}</p>
           </div>
           <span className="mt-2 flex gap-1.5" aria-hidden="true" data-step={step}>
             {(["amount", "pay"] as const).map((s) => (
@@ -145,7 +145,7 @@ function TopUpPanel({ onClose }: { onClose: () => void }) {
                 key={s}
                 className={cx(
                   "h-1.5 rounded-full transition-all",
-                  s === step ? "w-5 bg-[var(--primary)]" : "w-1.5 bg-white/20",
+                  s === step ? "w-5 bg-primary" : "w-1.5 bg-white/20",
                 )}
               />
             ))}
@@ -154,7 +154,7 @@ function TopUpPanel({ onClose }: { onClose: () => void }) {
             type="button"
             aria-label={T.close}
             onClick={onClose}
-            className="rounded-[var(--radius-sm)] p-1 text-[var(--text-muted)] hover:text-[var(--text)]"
+            className="rounded-[var(--radius-sm)] p-1 text-muted hover:text-text"
           >
             <CloseIcon className="size-5" />
           </button>
@@ -167,13 +167,13 @@ function TopUpPanel({ onClose }: { onClose: () => void }) {
             <div className="flex flex-col gap-4" data-topup-step="pay">
               <dl className="grid grid-cols-2 gap-3 text-sm">
                 <div className="glass-inset rounded-[var(--radius-2xl)] p-3">
-                  <dt className="text-xs text-[var(--text-muted)]">{T.topUpAmount}</dt>
+                  <dt className="text-xs text-muted">{T.topUpAmount}</dt>
                   <dd className="mt-1 font-bold">
                     {formatNumber(amount)} {T.toman}
                   </dd>
                 </div>
                 <div className="glass-inset rounded-[var(--radius-2xl)] p-3">
-                  <dt className="text-xs text-[var(--text-muted)]">{T.walletBalance}</dt>
+                  <dt className="text-xs text-muted">{T.walletBalance}</dt>
                   <dd className="mt-1 font-bold">
                     {balance === undefined ? T.unknown : `${formatNumber(balance)} ${T.toman}`}
                   </dd>
@@ -188,12 +188,12 @@ function TopUpPanel({ onClose }: { onClose: () => void }) {
                 <p className="glass-inset rounded-[var(--radius-2xl)] p-3 text-sm leading-7" data-message="">
                   {code ? T.message(code) : T.noMessage}
                 </p>
-                <p className="text-xs leading-6 text-[var(--text-muted)]">{T.messageNote}</p>
+                <p className="text-xs leading-6 text-muted">{T.messageNote}</p>
               </section>
               <Button onClick={openPage} disabled={!code} loading={codeLoading}>
                 {T.openPage}
               </Button>
-              <p className="text-xs leading-6 text-[var(--text-faint)]">{T.delayNote}</p>
+              <p className="text-xs leading-6 text-faint">{T.delayNote}</p>
               {opened && (
                 <section className="glass-inset flex flex-col gap-3 rounded-[var(--radius-2xl)] p-4">
                   <Button
@@ -242,10 +242,9 @@ function AmountStep({
   return (
     <div className="flex flex-col gap-4" data-topup-step="amount">
       <div className="text-center">
-        <p className="text-xs text-[var(--text-muted)]">{T.topUpAmount}</p>
+        <p className="text-xs text-muted">{T.topUpAmount}</p>
         <p className="mt-1 text-3xl font-extrabold" data-topup-amount="">
-          {formatNumber(amount)}{" "}
-          <span className="text-sm font-normal text-[var(--text-muted)]">{T.toman}</span>
+          {formatNumber(amount)} <span className="text-sm font-normal text-muted">{T.toman}</span>
         </p>
       </div>
       <div className="grid grid-cols-2 gap-2">
@@ -258,8 +257,8 @@ function AmountStep({
             className={cx(
               "rounded-[var(--radius-control)] border px-3 py-2.5 text-sm font-semibold transition-colors",
               preset === amount
-                ? "border-[var(--primary)] bg-[var(--primary)]/20 text-[var(--text)]"
-                : "glass-inset text-[var(--text-muted)] hover:text-[var(--text)]",
+                ? "border-primary bg-primary/20 text-text"
+                : "glass-inset text-muted hover:text-text",
             )}
           >
             {formatNumber(preset)} {T.toman}
@@ -267,7 +266,7 @@ function AmountStep({
         ))}
       </div>
       <div className="flex flex-col gap-1.5">
-        <label htmlFor={fieldId} className="text-sm font-medium text-[var(--text-muted)]">
+        <label htmlFor={fieldId} className="text-sm font-medium text-muted">
           {T.customAmount}
         </label>
         <div className="glass-inset flex h-11 items-center gap-2 rounded-[var(--radius-control)] px-3 focus-within:outline focus-within:outline-2 focus-within:outline-[var(--ring)]">
@@ -279,11 +278,11 @@ function AmountStep({
             placeholder={T.customPlaceholder}
             value={amount === 0 ? "" : String(amount)}
             onChange={(event) => onAmount(parseTopUpAmount(event.target.value))}
-            className="min-w-0 flex-1 bg-transparent text-start outline-none placeholder:text-[var(--text-faint)]"
+            className="min-w-0 flex-1 bg-transparent text-start outline-none placeholder:text-faint"
           />
-          <span className="text-xs text-[var(--text-muted)]">{T.toman}</span>
+          <span className="text-xs text-muted">{T.toman}</span>
         </div>
-        <p className="text-xs text-[var(--text-faint)]">{T.minimumHint(formatNumber(TOP_UP_MIN))}</p>
+        <p className="text-xs text-faint">{T.minimumHint(formatNumber(TOP_UP_MIN))}</p>
       </div>
       <Button onClick={onNext} disabled={amount < TOP_UP_MIN}>
         {T.next}
@@ -296,16 +295,16 @@ function CreditedNote({ balance, baseline }: { balance: number; baseline: number
   const note = creditedNote(balance, baseline);
   if (!note.title) {
     return (
-      <p className="text-sm leading-7 text-[var(--text-muted)]" data-credited="none">
+      <p className="text-sm leading-7 text-muted" data-credited="none">
         {note.text}
       </p>
     );
   }
   return (
     <div className="flex items-start gap-2 text-sm leading-7" data-credited="">
-      <CheckIcon className="mt-1 size-5 shrink-0 text-[var(--success)]" />
+      <CheckIcon className="mt-1 size-5 shrink-0 text-success" />
       <div>
-        <p className="font-bold text-[var(--success)]">{note.title}</p>
+        <p className="font-bold text-success">{note.title}</p>
         <p>{note.text}</p>
       </div>
     </div>

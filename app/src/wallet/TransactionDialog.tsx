@@ -8,7 +8,7 @@ import { ReasonIcon, SignedAmount, TypeBadge, reasonTitle } from "./transactionP
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
     <div className="flex items-center justify-between gap-3 py-2 text-sm">
-      <dt className="text-[var(--text-muted)]">{label}</dt>
+      <dt className="text-muted">{label}</dt>
       <dd className="font-medium">{children}</dd>
     </div>
   );
@@ -31,16 +31,14 @@ function TransactionDetail({ txn }: { txn: WalletTransaction }) {
   return (
     <div className="flex flex-col gap-4" data-transaction={txn.id}>
       <div className="flex items-center gap-3">
-        <span className="glass-inset grid size-11 place-items-center rounded-[var(--radius-2xl)] text-[var(--primary)]">
+        <span className="glass-inset grid size-11 place-items-center rounded-[var(--radius-2xl)] text-primary">
           <ReasonIcon reason={txn.reason} className="size-5" />
         </span>
         <TypeBadge type={txn.type} />
         <SignedAmount
           txn={txn}
           className={
-            txn.type === "credit"
-              ? "ms-auto text-lg font-bold text-[var(--success)]"
-              : "ms-auto text-lg font-bold"
+            txn.type === "credit" ? "ms-auto text-lg font-bold text-success" : "ms-auto text-lg font-bold"
           }
         />
       </div>
@@ -59,7 +57,7 @@ function TransactionDetail({ txn }: { txn: WalletTransaction }) {
       </dl>
       {txn.note.trim() !== "" && (
         <section>
-          <h3 className="text-sm font-semibold text-[var(--text-muted)]">{T.note}</h3>
+          <h3 className="text-sm font-semibold text-muted">{T.note}</h3>
           <p className="mt-1 text-sm leading-7" dir="auto">
             {txn.note}
           </p>
@@ -81,7 +79,7 @@ function OrderSection({ txnId, refund }: { txnId: string; refund: boolean }) {
       </div>
     );
   } else if (detail.isError || !detail.data.order) {
-    body = <p className="text-sm text-[var(--text-muted)]">{T.orderUnavailable}</p>;
+    body = <p className="text-sm text-muted">{T.orderUnavailable}</p>;
   } else {
     body = <OrderView order={detail.data.order} />;
   }

@@ -29,8 +29,8 @@ export function TransactionRow({
         <span
           className={
             txn.type === "credit"
-              ? "grid size-10 shrink-0 place-items-center rounded-full bg-[var(--success)]/15 text-[var(--success)]"
-              : "grid size-10 shrink-0 place-items-center rounded-full bg-[var(--danger)]/15 text-[var(--danger)]"
+              ? "grid size-10 shrink-0 place-items-center rounded-full bg-success/15 text-success"
+              : "grid size-10 shrink-0 place-items-center rounded-full bg-danger/15 text-danger"
           }
         >
           <ReasonIcon reason={txn.reason} className="size-5" />
@@ -40,14 +40,14 @@ export function TransactionRow({
             <span className="font-semibold">{reasonLabel(txn.reason)}</span>
             <TypeBadge type={txn.type} />
           </span>
-          <span className="text-xs text-[var(--text-faint)]">{formatDateTime(txn.createdAt)}</span>
+          <span className="text-xs text-faint">{formatDateTime(txn.createdAt)}</span>
         </span>
         <span className="flex shrink-0 flex-col items-end gap-1">
           <SignedAmount
             txn={txn}
-            className={txn.type === "credit" ? "font-bold text-[var(--success)]" : "font-bold"}
+            className={txn.type === "credit" ? "font-bold text-success" : "font-bold"}
           />
-          <span className="text-xs text-[var(--text-muted)]">
+          <span className="text-xs text-muted">
             {T.rowBalance}
             {formatNumber(txn.balanceAfter.amount)}
           </span>

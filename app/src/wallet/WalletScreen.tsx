@@ -83,7 +83,7 @@ export function WalletScreen() {
           <section className="glass flex flex-col gap-3 rounded-[var(--radius-3xl)] p-5 lg:col-span-2">
             <header>
               <h2 className="font-bold">{T.trendTitle}</h2>
-              <p className="text-xs text-[var(--text-muted)]">{T.trendSubtitle}</p>
+              <p className="text-xs text-muted">{T.trendSubtitle}</p>
             </header>
             <BalanceTrend loading={history.isPending} items={items} />
           </section>
@@ -98,10 +98,10 @@ export function WalletScreen() {
         <section className="glass flex flex-col gap-4 rounded-[var(--radius-3xl)] p-5" data-history="">
           <header className="flex flex-wrap items-center gap-3">
             <h2 className="flex items-center gap-2 font-bold">
-              <HistoryIcon className="size-5 text-[var(--primary)]" />
+              <HistoryIcon className="size-5 text-primary" />
               {T.historyTitle}
               {history.isFetching && !history.isPending && (
-                <span className="size-2 animate-pulse rounded-full bg-[var(--accent)]" data-refetching="" />
+                <span className="size-2 animate-pulse rounded-full bg-accent" data-refetching="" />
               )}
             </h2>
             <div className="glass-inset ms-auto flex gap-1 rounded-full p-1" role="group">
@@ -114,8 +114,8 @@ export function WalletScreen() {
                   className={cx(
                     "rounded-full px-3 py-1 text-xs font-semibold transition-colors",
                     filter === value
-                      ? "bg-[var(--primary)] text-[var(--primary-foreground)]"
-                      : "text-[var(--text-muted)] hover:text-[var(--text)]",
+                      ? "bg-primary text-[var(--primary-foreground)]"
+                      : "text-muted hover:text-text",
                   )}
                 >
                   {label}
@@ -140,7 +140,7 @@ export function WalletScreen() {
               >
                 {T.newer}
               </Button>
-              <span className="text-sm text-[var(--text-muted)]">
+              <span className="text-sm text-muted">
                 {T.pageOf(toPersianDigits(page), toPersianDigits(pages))}
               </span>
               <Button
@@ -193,19 +193,18 @@ function BalanceCard({
           </span>
           <div className="min-w-0 flex-1">
             <h2 className="font-bold">{T.cardTitle}</h2>
-            <p className="text-xs text-[var(--text-muted)]">{T.cardSubtitle}</p>
+            <p className="text-xs text-muted">{T.cardSubtitle}</p>
           </div>
-          <span className="rounded-full bg-[var(--success)]/15 px-2.5 py-0.5 text-xs font-semibold text-[var(--success)]">
+          <span className="rounded-full bg-success/15 px-2.5 py-0.5 text-xs font-semibold text-success">
             {T.active}
           </span>
         </header>
         <div>
-          <p className="text-sm text-[var(--text-muted)]">{T.currentBalance}</p>
+          <p className="text-sm text-muted">{T.currentBalance}</p>
           <p className="mt-1 text-4xl font-black" data-balance="">
-            {formatNumber(shown)}{" "}
-            <span className="text-base font-medium text-[var(--text-muted)]">{T.toman}</span>
+            {formatNumber(shown)} <span className="text-base font-medium text-muted">{T.toman}</span>
           </p>
-          <p className="mt-2 text-xs text-[var(--text-faint)]">
+          <p className="mt-2 text-xs text-faint">
             {T.lastCheck}:{" "}
             <span data-last-check="">{checkedAt > 0 ? formatDateTime(checkedAt) : T.unknown}</span>
           </p>
@@ -223,7 +222,7 @@ function BalanceCard({
             </Button>
           </span>
           <Button variant="secondary" onClick={onDonate}>
-            <HeartIcon className="size-4 text-[var(--coral)]" />
+            <HeartIcon className="size-4 text-coral" />
             {T.donate}
           </Button>
           <Button onClick={onTopUp}>
@@ -287,15 +286,15 @@ function StatTile({
   const shown = useCountUp(value, 1);
   return (
     <div className="glass rounded-[var(--radius-3xl)] p-4" data-stat={label}>
-      <p className="text-xs text-[var(--text-muted)]">{label}</p>
+      <p className="text-xs text-muted">{label}</p>
       <p
         className={cx(
           "mt-1 text-xl font-extrabold",
-          tone === "success" && "text-[var(--success)]",
-          tone === "danger" && "text-[var(--danger)]",
+          tone === "success" && "text-success",
+          tone === "danger" && "text-danger",
         )}
       >
-        {formatNumber(shown)} <span className="text-xs font-normal text-[var(--text-muted)]">{suffix}</span>
+        {formatNumber(shown)} <span className="text-xs font-normal text-muted">{suffix}</span>
       </p>
     </div>
   );
