@@ -24,9 +24,9 @@ export function PollTitleCard({ title, eager, vote }: { title: PollTitle; eager:
       data-chosen={title.votedByMe ? "" : undefined}
       data-poll-title={title.id}
     >
-      <div className="relative aspect-[2/3]">
-        <CoverArt color={colour} image={title.cover} eager={eager} className="absolute inset-0" />
-        <div className="art-scrim absolute inset-x-0 bottom-0 h-1/2" aria-hidden="true" />
+      <div className="relative">
+        <CoverArt color={colour} image={title.cover} eager={eager} className="aspect-[2/3] w-full" />
+        <div className="art-scrim pointer-events-none absolute inset-x-0 bottom-0 h-1/2" aria-hidden="true" />
       </div>
       <div className="flex items-center gap-2 p-3">
         <div className="min-w-0 flex-1">

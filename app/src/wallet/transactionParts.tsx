@@ -44,13 +44,16 @@ export function TypeBadge({ type }: { type: WalletTransaction["type"] }) {
   );
 }
 
-/** "+" or "−" before the amount, kept left to right inside the right-to-left page. */
+/**
+ * "+" or "−" before the amount, left to right. The sign and the digits are isolated together:
+ * otherwise the Persian digits join the Persian word after them into one right-to-left run and the
+ * sign ends up after the number.
+ */
 export function SignedAmount({ txn, className }: { txn: WalletTransaction; className?: string }) {
   const sign = txn.type === "credit" ? "+" : "\u2212";
   return (
     <span dir="ltr" className={className} data-signed-amount="">
-      {sign}
-      {formatNumber(txn.amount.amount)} {T.toman}
+      {`\u2066${sign}${formatNumber(txn.amount.amount)}\u2069 ${T.toman}`}
     </span>
   );
 }

@@ -62,7 +62,7 @@ describe("wallet screen", () => {
     expect(await page.getByRole("img", { name: text("نمودار روند موجودی کیف پول") }).count()).toBe(1);
     const first = page.locator("[data-transaction-row=t3]");
     expect((await first.textContent())?.replace(/\u200c/g, "")).toMatch(
-      /خرید فارسیساز.*برداشت.*−۳۰٬۰۰۰ تومان.*موجودی: ۲۲۰٬۰۰۰/,
+      /خرید فارسیساز.*برداشت.*\u2066−۳۰٬۰۰۰\u2069 تومان.*موجودی: ۲۲۰٬۰۰۰/,
     );
     expect(await page.locator("[data-transaction-row]").count()).toBe(3);
     expect(await page.locator("[data-paging]").count()).toBe(0);
