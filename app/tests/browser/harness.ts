@@ -102,7 +102,9 @@ export function browserSuite() {
     const page = await context.newPage();
     if (options.stoppedClock) {
       await page.clock.install({ time: CLOCK_START });
-      await page.clock.pauseAt(CLOCK_START + 1);
+      // The installed clock runs until paused, and pausing at a moment already past fails: the
+      // pause lies far enough ahead that no busy machine gets there first.
+      await page.clock.pauseAt(CLOCK_START + 60_000);
     }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>

@@ -93,8 +93,12 @@ describe("poll screen", () => {
     const { page, callsOf } = await openPoll({ api_get_poll: pollPage({ items: titles(1, 24), total: 48 }) });
     await card(page, "t24").waitFor();
     await fake.hold(page, "api_get_poll");
-    await page.getByRole("button", { name: text("نمایش بیشتر") }).click();
+    // Clicked where it is, far below the visible area: scrolled into view, it would load the next
+    // page by itself before the click lands.
+    await page.getByRole("button", { name: text("نمایش بیشتر") }).evaluate((el: HTMLElement) => el.click());
     await page.getByRole("button", { name: text("در حال بارگذاری…") }).waitFor();
+    // Released only once the request has reached the core: a release before it would not hold it.
+    await expect.poll(async () => (await pollArgs(callsOf)).length).toBe(2);
     await fake.release(page, "api_get_poll", pollPage({ items: titles(25, 48), total: 48, page: 2 }));
     await card(page, "t48").waitFor();
     expect(await page.locator("[data-poll-title]").count()).toBe(48);
@@ -125,7 +129,7 @@ describe("poll screen", () => {
     await page.clock.runFor(240);
     expect((await pollArgs(callsOf)).map((a) => a.query)).toEqual([""]);
     await page.clock.runFor(20);
-    expect((await pollArgs(callsOf)).map((a) => a.query)).toEqual(["", "elden"]);
+    await expect.poll(async () => (await pollArgs(callsOf)).map((a) => a.query)).toEqual(["", "elden"]);
     await runUntil(page, async () => (await spinner.count()) === 0);
   });
 
@@ -149,13 +153,14 @@ describe("poll screen", () => {
 
 describe("votes", () => {
   it("shows a vote at once and puts everything back when the service refuses it", async () => {
-    const { page } = await openPoll({}, { hold: ["api_cast_poll_vote"] });
+    const { page, callsOf } = await openPoll({}, { hold: ["api_cast_poll_vote"] });
     await card(page, "t2").waitFor();
     await voteKey(page, "t2").click();
     await expect.poll(() => meterUsed(page)).toBe("۲ از ۳");
     expect(await voteKey(page, "t2").getAttribute("aria-pressed")).toBe("true");
     expect(await voteKey(page, "t2").isDisabled()).toBe(true);
     expect(await card(page, "t2").getAttribute("data-chosen")).toBe("");
+    await expect.poll(async () => (await callsOf("api_cast_poll_vote")).length).toBe(1);
     await fake.release(page, "api_cast_poll_vote", "network error", true);
     await toastOf(page, "ثبت انتخاب ناموفق بود.").waitFor();
     expect(await meterUsed(page)).toBe("۱ از ۳");
@@ -207,7 +212,9 @@ describe("votes", () => {
     expect(await voteKey(page, "t2").getAttribute("aria-label")).toMatch(
       text("افزودن به انتخابهای من", true),
     );
-    expect((await callsOf("api_retract_poll_vote")).map((c) => c.args)).toEqual([{ titleId: "t1" }]);
+    await expect
+      .poll(async () => (await callsOf("api_retract_poll_vote")).map((c) => c.args))
+      .toEqual([{ titleId: "t1" }]);
   });
 });
 
@@ -242,14 +249,14 @@ describe("round card", () => {
     await page.clock.runFor(29_000);
     expect(await plain(page, "[data-closes-in]")).toBe("۳۰ دقیقه تا بسته شدن");
     await page.clock.runFor(1_000);
-    expect(await plain(page, "[data-closes-in]")).toBe("۲۹ دقیقه تا بسته شدن");
+    await expect.poll(() => plain(page, "[data-closes-in]")).toBe("۲۹ دقیقه تا بسته شدن");
   });
 
   it("drops the chip once the round's time has passed", async () => {
     const { page } = await pausedOnPoll(20_000);
     expect(await plain(page, "[data-closes-in]")).toBe("کمتر از یک دقیقه تا بسته شدن");
     await page.clock.runFor(30_000);
-    expect(await page.locator("[data-closes-in]").count()).toBe(0);
+    await expect.poll(() => page.locator("[data-closes-in]").count()).toBe(0);
   });
 
   it("shows a closed round without buttons or the mine filter, and switches between rounds", async () => {

@@ -134,7 +134,7 @@ describe("wallet screen", () => {
     expect((await callsOf("api_get_wallet")).length).toBe(2);
     expect((await callsOf("api_get_wallet_transactions")).length).toBe(2);
     expect(await check.isDisabled()).toBe(true);
-    expect(await check.textContent()).toMatch(text("بررسی موجودی (۱۵)"));
+    await expect.poll(() => check.textContent()).toMatch(text("بررسی موجودی (۱۵)"));
 
     // The dialog's re-check shares the same moment: it is cooling as well.
     await screen(page)
@@ -144,10 +144,11 @@ describe("wallet screen", () => {
     await button(page, "باز کردن صفحه پرداخت").click();
     await page.clock.runFor(14_000);
     const inDialog = dialog(page).getByRole("button", { name: text("بررسی موجودی") });
-    expect(await inDialog.textContent()).toMatch(text("بررسی موجودی (۱)"));
+    // The label follows the clock's ticks in renders of its own: polled, not read once.
+    await expect.poll(() => inDialog.textContent()).toMatch(text("بررسی موجودی (۱)"));
     expect(await inDialog.isDisabled()).toBe(true);
     await page.clock.runFor(1_000);
-    expect(await inDialog.textContent()).toMatch(text("بررسی موجودی", true));
+    await expect.poll(() => inDialog.textContent()).toMatch(text("بررسی موجودی", true));
     expect(await inDialog.isEnabled()).toBe(true);
   });
 
@@ -272,6 +273,8 @@ describe("top-up dialog", () => {
       .getByRole("button", { name: text("افزایش موجودی", true) })
       .click();
     await button(page, "ادامه").click();
+    // Released only once the request has reached the core: a release before it would not hold it.
+    await expect.poll(async () => (await callsOf("api_get_payment_code")).length).toBe(3);
     await button(page, "← تغییر مبلغ").click();
     await fake.release(page, "api_get_payment_code", { code: "LATE-1" });
     await button(page, "ادامه").click();
