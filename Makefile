@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
-.PHONY: all setup build build-asan run test format format-check install bench clean
+.PHONY: all setup build build-asan run test format format-check install bench fuzz clean
 
 all: build
 
@@ -38,6 +38,10 @@ install: build
 
 bench: build
 	@scripts/bench.sh
+
+# Not part of `make test`: every fuzz target for FUZZ_SECONDS (default 60) under libFuzzer.
+fuzz: setup
+	@scripts/fuzz.sh
 
 clean:
 	rm -rf build

@@ -18,3 +18,7 @@ add_custom_command(OUTPUT ${MAVLET_ROOT_CERTIFICATES_SOURCE}
   COMMENT "Embedding the root certificates"
   VERBATIM)
 target_sources(mavlet_core PRIVATE ${MAVLET_ROOT_CERTIFICATES_SOURCE})
+# One string literal of some 200 KB: clang warns beyond the 64 KiB the standard promises, which
+# both compilers read anyway.
+set_source_files_properties(${MAVLET_ROOT_CERTIFICATES_SOURCE} PROPERTIES COMPILE_OPTIONS
+  -Wno-overlength-strings)

@@ -1,6 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
+// Puts the effects mode on the root element before anything is drawn, the sign-in screen included.
+import "./effects/effectsStore";
 import { AppGate } from "./frame/AppGate";
 import { AppProviders } from "./frame/AppProviders";
 

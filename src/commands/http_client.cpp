@@ -168,11 +168,21 @@ size_t take_header(Exchange& exchange, char* data, size_t size, size_t count) {
       exchange.end = Exchange::End::Dropped;
       return 0;
     }
+    const auto* stream = std::get_if<StreamBody>(&exchange.options.body);
+    if (stream && stream->on_head && stream->on_head(exchange.reply) == ChunkVerdict::Stop) {
+      exchange.reply.stopped = true;
+      exchange.end = Exchange::End::Stopped;
+      return 0;
+    }
   } else if (line.front() == ' ' || line.front() == '\t') {
-    // An obsolete folded line continues the previous header's value.
+    // An obsolete folded line continues the previous header's value, joined by one blank. The
+    // join is trimmed again: an empty first or last line would otherwise leave a blank at an end,
+    // and readers compare values such as Content-Type as they stand.
     if (!exchange.headers.empty()) {
-      exchange.headers.back().value += ' ';
-      exchange.headers.back().value += trim_ows(line);
+      std::string& value = exchange.headers.back().value;
+      value += ' ';
+      value += trim_ows(line);
+      value = std::string(trim_ows(value));
     }
   } else {
     const std::size_t colon = line.find(':');
@@ -325,13 +335,20 @@ std::optional<std::string> HttpReply::header(std::string_view name) const {
   return std::nullopt;
 }
 
-HttpClient::HttpClient(std::unique_ptr<Handle> handle, int seconds, bool https_only)
-    : handle_(std::move(handle)), seconds_(seconds), https_only_(https_only) {}
+HttpClient::HttpClient(std::unique_ptr<Handle> handle, ClientSettings settings)
+    : handle_(std::move(handle)), settings_(std::move(settings)) {}
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
 Outcome<HttpClient> HttpClient::build(int seconds) {
+  ClientSettings settings;
+  settings.seconds = seconds;
+  settings.https_only = mavlet::https_only();
+  return build(std::move(settings));
+}
+
+Outcome<HttpClient> HttpClient::build(ClientSettings settings) {
   // libcurl's global set-up is not safe to race with the first handles of other threads.
   static std::once_flag global_init;
   static CURLcode global_code = CURLE_OK;
@@ -339,10 +356,12 @@ Outcome<HttpClient> HttpClient::build(int seconds) {
   if (global_code != CURLE_OK) {
     return fail(AppError::network(std::string("libcurl: ") + curl_easy_strerror(global_code)));
   }
-  if (seconds <= 0) return fail(AppError::network("time limit must be at least one second"));
+  if (settings.seconds <= 0 || settings.connect_seconds < 0) {
+    return fail(AppError::network("time limit must be at least one second"));
+  }
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return fail(AppError::network("libcurl: no easy handle"));
-  return HttpClient(std::make_unique<Handle>(curl), seconds, mavlet::https_only());
+  return HttpClient(std::make_unique<Handle>(curl), std::move(settings));
 }
 
 Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOptions& options) {
@@ -397,7 +416,7 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
   char* error_text = handle_->error_text;
   error_text[0] = '\0';
   Exchange exchange(options);
-  const char* protocols = https_only_ ? "https" : "http,https";
+  const char* protocols = settings_.https_only ? "https" : "http,https";
   const std::string_view pem = root_certificates_pem();
   curl_blob roots{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
 
@@ -410,25 +429,39 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
   MAVLET_SETOPT(CURLOPT_MAXREDIRS, kMaxRedirects);
   MAVLET_SETOPT(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   MAVLET_SETOPT(CURLOPT_PATH_AS_IS, 1L);
-  MAVLET_SETOPT(CURLOPT_USERAGENT, kUserAgent.data());
+  MAVLET_SETOPT(CURLOPT_USERAGENT, settings_.user_agent.c_str());
   MAVLET_SETOPT(CURLOPT_HTTP_CONTENT_DECODING, 0L);
   MAVLET_SETOPT(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  // TLS: 1.2 or later, peer and host name checked against the compiled-in roots only. The file
-  // and folder settings are cleared because libcurl otherwise adds the system bundle it was
-  // built with.
+  // TLS: 1.2 or later, peer and host name checked, for the server and an https proxy alike.
   MAVLET_SETOPT(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   MAVLET_SETOPT(CURLOPT_SSL_VERIFYPEER, 1L);
   MAVLET_SETOPT(CURLOPT_SSL_VERIFYHOST, 2L);
-  MAVLET_SETOPT(CURLOPT_CAINFO, static_cast<char*>(nullptr));
-  MAVLET_SETOPT(CURLOPT_CAPATH, static_cast<char*>(nullptr));
-  MAVLET_SETOPT(CURLOPT_CAINFO_BLOB, &roots);
-  // The same for an https proxy.
   MAVLET_SETOPT(CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   MAVLET_SETOPT(CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
   MAVLET_SETOPT(CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
-  MAVLET_SETOPT(CURLOPT_PROXY_CAINFO, static_cast<char*>(nullptr));
-  MAVLET_SETOPT(CURLOPT_PROXY_CAPATH, static_cast<char*>(nullptr));
-  MAVLET_SETOPT(CURLOPT_PROXY_CAINFO_BLOB, &roots);
+  const char* cert_file = std::getenv("SSL_CERT_FILE");
+  const char* cert_dir = std::getenv("SSL_CERT_DIR");
+  if (settings_.trust == Trust::BuiltIn) {
+    // The compiled-in roots only. The file and folder settings are cleared because libcurl
+    // otherwise adds the system bundle it was built with.
+    MAVLET_SETOPT(CURLOPT_CAINFO, static_cast<char*>(nullptr));
+    MAVLET_SETOPT(CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    MAVLET_SETOPT(CURLOPT_CAINFO_BLOB, &roots);
+    MAVLET_SETOPT(CURLOPT_PROXY_CAINFO, static_cast<char*>(nullptr));
+    MAVLET_SETOPT(CURLOPT_PROXY_CAPATH, static_cast<char*>(nullptr));
+    MAVLET_SETOPT(CURLOPT_PROXY_CAINFO_BLOB, &roots);
+  } else {
+    // libcurl's own default is the system bundle it was built with; the OpenSSL variables
+    // replace it, as they do for every other OpenSSL program of the system.
+    if (cert_file != nullptr && *cert_file != '\0') {
+      MAVLET_SETOPT(CURLOPT_CAINFO, cert_file);
+      MAVLET_SETOPT(CURLOPT_PROXY_CAINFO, cert_file);
+    }
+    if (cert_dir != nullptr && *cert_dir != '\0') {
+      MAVLET_SETOPT(CURLOPT_CAPATH, cert_dir);
+      MAVLET_SETOPT(CURLOPT_PROXY_CAPATH, cert_dir);
+    }
+  }
   if (const auto proxy = upper_case_http_proxy(*scheme)) {
     MAVLET_SETOPT(CURLOPT_PROXY, proxy->c_str());
   }
@@ -436,7 +469,10 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
   if (stream) {
     MAVLET_SETOPT(CURLOPT_CONNECTTIMEOUT, static_cast<long>(stream->connect_seconds));
   } else {
-    MAVLET_SETOPT(CURLOPT_TIMEOUT, static_cast<long>(seconds_));
+    MAVLET_SETOPT(CURLOPT_TIMEOUT, static_cast<long>(settings_.seconds));
+    if (settings_.connect_seconds > 0) {
+      MAVLET_SETOPT(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connect_seconds));
+    }
   }
   MAVLET_SETOPT(CURLOPT_HEADERFUNCTION, &on_header);
   MAVLET_SETOPT(CURLOPT_HEADERDATA, &exchange);

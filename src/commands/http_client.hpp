@@ -3,12 +3,15 @@
 // handle: no connection, cookie or cache is shared between operations) and drops it when done; the
 // one resend after a token refresh goes over the same client.
 //
-// Fixed for every client: User-Agent "MavletLauncher/{version}", Accept "*/*", HTTP/1.1 only,
+// The service's clients: User-Agent "MavletLauncher/{version}", Accept "*/*", HTTP/1.1 only,
 // TLS 1.2 or later checked against the root certificates compiled into the program (never the
 // system store), host names checked, https only unless `MAVLET_CORE_URL` asks for plain http (also
 // for redirect targets), at most 10 redirects (Authorization is not carried to another origin),
 // the proxy variables of the environment, no Accept-Encoding, no cookies, paths sent exactly as
 // given. The client writes no diagnostics of its own.
+//
+// The self-update builds its clients with settings of its own (ClientSettings): the system's
+// trust store, its own User-Agent, https only, a connect limit.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +32,26 @@ inline constexpr int kRequestSeconds = 30;
 inline constexpr int kUploadSeconds = 180;
 
 inline constexpr std::string_view kUserAgent = "MavletLauncher/" MAVLET_VERSION;
+
+// Whose certificate authorities a client trusts.
+enum class Trust {
+  // The roots compiled into the program: every exchange with the service.
+  BuiltIn,
+  // The system's store, or the file and folder that `SSL_CERT_FILE` and `SSL_CERT_DIR` name when
+  // set (the OpenSSL convention): the self-update, whose bundles carry a signature of their own.
+  System,
+};
+
+struct ClientSettings {
+  // The whole-request limit of every request whose body is not streamed.
+  int seconds = kRequestSeconds;
+  // Above 0: connecting may take at most this long, whatever the whole-request limit.
+  int connect_seconds = 0;
+  Trust trust = Trust::BuiltIn;
+  std::string user_agent = std::string(kUserAgent);
+  // Plain http refused, for redirect targets too.
+  bool https_only = true;
+};
 
 struct HttpHeader {
   std::string name;
@@ -88,6 +111,9 @@ enum class ChunkVerdict { Continue, Stop };
 // of the client's whole-request limit, a long transfer is bounded by a connect limit and a limit on
 // silence: it fails with Network once no byte has moved for `stall_seconds`.
 struct StreamBody {
+  // Called once with the final reply's status and headers, before its first chunk; Stop ends the
+  // transfer there (the reply comes back `stopped`, with its status and headers). May be empty.
+  std::function<ChunkVerdict(const HttpReply& head)> on_head;
   // A sink that fails (a chunk it cannot write) keeps its own error and answers Stop; a sink that
   // throws ends the transfer with Network.
   std::function<ChunkVerdict(std::string_view chunk)> on_chunk;
@@ -119,13 +145,15 @@ class HttpClient {
   // https only is read from `MAVLET_CORE_URL` now. Network when libcurl cannot give a handle or
   // `seconds` is not positive (libcurl would read 0 as "no limit").
   static Outcome<HttpClient> build(int seconds);
+  // A client with settings of its own; Network as above.
+  static Outcome<HttpClient> build(ClientSettings settings);
 
   // Sends one request and returns the final reply, whatever its status. Network for every failure
   // of the exchange: a URL or header the client refuses (then nothing is sent), a refused scheme,
   // no connection, the time limit, a reply cut short. One request at a time per client.
   Outcome<HttpReply> send(const HttpRequest& request, const SendOptions& options = {});
 
-  bool https_only() const { return https_only_; }
+  bool https_only() const { return settings_.https_only; }
 
   HttpClient(HttpClient&&) noexcept;
   HttpClient& operator=(HttpClient&&) noexcept;
@@ -133,11 +161,10 @@ class HttpClient {
 
  private:
   struct Handle;
-  HttpClient(std::unique_ptr<Handle> handle, int seconds, bool https_only);
+  HttpClient(std::unique_ptr<Handle> handle, ClientSettings settings);
 
   std::unique_ptr<Handle> handle_;
-  int seconds_;
-  bool https_only_;
+  ClientSettings settings_;
 };
 
 }  // namespace mavlet

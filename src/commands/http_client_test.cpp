@@ -13,6 +13,7 @@
 #include "commands/endpoint.hpp"
 #include "support/scoped_env.hpp"
 #include "support/script_server.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
 
 namespace mavlet {
@@ -145,6 +146,32 @@ TEST_F(HttpClientTest, ReplyKeepsReasonPhraseAndHeadersAsSent) {
     EXPECT_EQ(got->header("x-FIRST"), "1");
     EXPECT_EQ(got->header("content-type"), "text/plain");
     EXPECT_FALSE(got->header("X-Missing"));
+  }
+}
+
+// An obsolete folded header is one value with single blanks where the lines met, and no blank at
+// either end however the lines were split.
+TEST_F(HttpClientTest, FoldedHeaderValuesHaveNoSurroundingBlanks) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"Content-Type: text/plain;", " charset=utf-8"}, "text/plain; charset=utf-8"},
+      {{"Content-Type:", " image/png"}, "image/png"},
+      {{"Content-Type:   ", "\t image/png  "}, "image/png"},
+      {{"Content-Type: image/png", "   "}, "image/png"},
+      {{"Content-Type: image/png", " ", "\t"}, "image/png"},
+      {{"Content-Type:", " ", " a", "  b "}, "a b"},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    ScriptedReply reply = ScriptedReply::text(200, "body");
+    reply.headers = c.lines;
+    server_.push(reply);
+    const auto got = http.send(get(server_.url("/")));
+    ASSERT_TRUE(got.ok()) << got.error().detail();
+    EXPECT_EQ(got->header("Content-Type"), c.value) << testing::PrintToString(c.lines);
   }
 }
 
@@ -523,7 +550,10 @@ TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
 TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
   ScriptedReply reply = ScriptedReply::text(200, "abcdefghijklmnopqrstuvwxyz");
   reply.part_size = 5;
-  reply.part_delay = 20ms;
+  // The rest follows only once the first part has been handed over, so it cannot arrive in the
+  // same read however late the client gets to it.
+  const std::size_t first_taken = server_.add_gate();
+  reply.gate_after_first_part = first_taken;
   server_.push(reply);
   auto http = client();
   std::string received;
@@ -531,7 +561,7 @@ TEST_F(HttpClientTest, StreamHandsOverEveryChunk) {
   StreamBody stream;
   stream.on_chunk = [&](std::string_view chunk) {
     received += chunk;
-    ++chunks;
+    if (++chunks == 1) server_.open_gate(first_taken);
     return ChunkVerdict::Continue;
   };
   const auto got = http.send(get(server_.url("/pack")), {stream});
@@ -562,6 +592,30 @@ TEST_F(HttpClientTest, StreamStopsWhenTheSinkSaysSo) {
   EXPECT_LT(received.size(), 1000u);
 }
 
+TEST_F(HttpClientTest, StreamHeadCallbackSeesTheHeadersAndMayStopBeforeTheBody) {
+  ScriptedReply reply = ScriptedReply::text(200, std::string(5000, 'b'));
+  reply.headers.push_back("X-Size: big");
+  server_.push(reply);
+  auto http = client();
+  std::optional<std::string> seen;
+  bool chunk_seen = false;
+  StreamBody stream;
+  stream.on_head = [&](const HttpReply& head) {
+    seen = head.header("x-size");
+    return ChunkVerdict::Stop;
+  };
+  stream.on_chunk = [&](std::string_view) {
+    chunk_seen = true;
+    return ChunkVerdict::Continue;
+  };
+  const auto got = http.send(get(server_.url("/pack")), {stream});
+  ASSERT_TRUE(got.ok()) << got.error().detail();
+  EXPECT_TRUE(got->stopped);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(seen, "big");
+  EXPECT_FALSE(chunk_seen);
+}
+
 TEST_F(HttpClientTest, AThrowingSinkFailsTheTransferInsteadOfCrossingLibcurl) {
   server_.push(ScriptedReply::text(200, "abc"));
   auto http = client();
@@ -586,7 +640,8 @@ TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
     received += chunk;
     return ChunkVerdict::Continue;
   };
-  stream.should_stop = [&] { return seconds_since(start) > 1.0; };
+  // Only silence follows the first byte, so a stop after it is one asked while nothing arrives.
+  stream.should_stop = [&] { return !received.empty() && seconds_since(start) > 1.0; };
   const auto got = http.send(get(server_.url("/pack")), {stream});
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
@@ -722,6 +777,39 @@ TEST_F(HttpClientTest, TrustsOnlyTheCompiledInRoots) {
   curl_easy_cleanup(control);
   EXPECT_EQ(tls_server.request_count(), 1u);
   std::filesystem::remove(authority);
+}
+
+// The self-update's clients trust the system's store, which OpenSSL's SSL_CERT_FILE replaces, and
+// carry the User-Agent they are given; they refuse plain http whatever MAVLET_CORE_URL says.
+TEST_F(HttpClientTest, SystemTrustHonoursSslCertFile) {
+  const test::TestCertificates certificates = test::make_test_certificates();
+  ScriptServer tls_server(test::ServerTls{certificates.server_pem, certificates.server_key_pem});
+  tls_server.set_handler([](const RecordedRequest&) { return ScriptedReply::text(200, "in"); });
+  test::TempDir dir;
+  const auto authority = dir.write("authority.pem", certificates.authority_pem);
+  ClientSettings settings;
+  settings.trust = Trust::System;
+  settings.user_agent = "Updater/9";
+  settings.connect_seconds = 5;
+
+  env_.clear("SSL_CERT_FILE").clear("SSL_CERT_DIR");
+  auto unknown = HttpClient::build(settings);
+  ASSERT_TRUE(unknown.ok());
+  EXPECT_FALSE(unknown->send(get(tls_server.url("/"))).ok()) << "the test authority is no root";
+  EXPECT_EQ(tls_server.request_count(), 0u);
+
+  env_.set("SSL_CERT_FILE", authority.string());
+  auto known = HttpClient::build(settings);
+  ASSERT_TRUE(known.ok());
+  const auto reply = known->send(get(tls_server.url("/")));
+  ASSERT_TRUE(reply.ok()) << reply.error().detail();
+  EXPECT_EQ(reply->body, "in");
+  ASSERT_EQ(tls_server.request_count(), 1u);
+  EXPECT_EQ(tls_server.requests()[0].header("User-Agent"), "Updater/9");
+
+  EXPECT_TRUE(known->https_only());
+  EXPECT_FALSE(known->send(get(server_.url("/"))).ok());
+  EXPECT_EQ(server_.request_count(), 0u);
 }
 
 // Operations run side by side, each with its own client; the server answers none of them before

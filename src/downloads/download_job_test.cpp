@@ -21,6 +21,17 @@ const std::string kBase = test::pack_bytes(30000, 1);
 const std::string kVoice = test::pack_bytes(20000, 2);
 const std::string kText = test::pack_bytes(1000, 3);
 
+// Waits (up to ten seconds) until the file at `path` holds `size` bytes.
+bool wait_for_size(const fs::path& path, std::uintmax_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::error_code error;
+    if (fs::file_size(path, error) == size && !error) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 const std::string kManifestGet = "GET /api/v1/downloads/p/manifest";
 const std::string kBaseTicket = R"(POST /api/v1/downloads/p/url {"version":"1.0.0"})";
 const std::string kVoiceTicket =
@@ -553,36 +564,40 @@ TEST(DownloadJobTest, LongTransferIsNotCutAtThirtySeconds) {
   world.settings.stall_seconds = 1;
   world.service.part_size = 2000;
   world.service.part_delay = std::chrono::milliseconds(100);
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(world.run(), "ok");
+  const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(read_file(world.version_dir() / "pack.mpk"), kBase);
-  // Progress went out while the body arrived, one "running" per 150 ms at most.
+  // Progress went out while the body arrived, one "running" at the start and then one per 150 ms
+  // at most (however long a loaded machine made the transfer take).
   const auto events = world.events.summary();
   const auto running = std::count_if(events.begin(), events.end(),
                                      [](const std::string& e) { return e.starts_with("running"); });
-  EXPECT_GE(running, 3);
-  EXPECT_LE(running, 12);
+  EXPECT_GE(running, 2);
+  EXPECT_LE(running, 1 + took / std::chrono::milliseconds(150));
 }
 
 TEST(DownloadJobTest, PauseDuringTransferThenResume) {
   DownloadWorld world({{"", kBase}, {"voice", kVoice}});
   world.service.part_size = 1000;
-  world.service.part_delay = std::chrono::milliseconds(20);
-  int running = 0;
-  world.events.hook = [&](const DownloadProgress& p) {
-    if (p.state == "running" && ++running == 2) world.flags.paused.store(true);
-  };
+  const std::size_t first_part = world.service.server.add_gate();
+  world.service.gate_after_first_part = first_part;
+  // Paused once the first part is on disk, while the host holds the rest back.
+  std::thread asker([&] {
+    EXPECT_TRUE(wait_for_size(world.version_dir() / "pack.mpk.part", 1000));
+    world.flags.paused.store(true);
+    world.service.server.open_gate(first_part);
+  });
   EXPECT_EQ(world.run({"p", std::nullopt, "voice"}), "ok");
+  asker.join();
   const DownloadProgress paused = world.events.all().back();
   EXPECT_EQ(paused.state, "paused");
   const std::string partial = read_file(world.version_dir() / "pack.mpk.part");
-  EXPECT_EQ(paused.downloadedBytes, partial.size());
-  EXPECT_GT(partial.size(), 0u);
-  EXPECT_LT(partial.size(), kBase.size());
-  EXPECT_EQ(partial, kBase.substr(0, partial.size()));
+  EXPECT_EQ(paused.downloadedBytes, 1000u);
+  EXPECT_EQ(partial, kBase.substr(0, 1000));
   EXPECT_EQ(paused.totalBytes, 50000u);
   EXPECT_EQ(world.service.pack_log(), std::vector<std::string>{"GET /packs/base"});
 
-  world.events.hook = nullptr;
   world.flags.paused.store(false);
   world.service.part_size = 0;
   EXPECT_EQ(world.run({"p", std::nullopt, "voice"}), "ok");
@@ -619,9 +634,9 @@ TEST(DownloadJobTest, PauseAndCancelWhileTheHostIsSilent) {
       reply.part_delay = std::chrono::seconds(20);
       return std::optional(reply);
     };
+    // Asked once the first part is on disk, while the host is silent.
     std::thread asker([&] {
-      world.events.wait_for([](const DownloadProgress& p) { return p.state == "running"; });
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_TRUE(wait_for_size(world.version_dir() / "pack.mpk.part", 5000));
       (cancel ? world.flags.cancelled : world.flags.paused).store(true);
     });
     const auto started = std::chrono::steady_clock::now();

@@ -1,8 +1,11 @@
 #include "downloads/downloads.hpp"
 
+#include <cerrno>
+#include <exception>
 #include <filesystem>
 
 #include "downloads/download_files.hpp"
+#include "lib/file_lock.hpp"
 
 namespace mavlet {
 
@@ -24,15 +27,57 @@ Downloads& downloads() {
   return state;
 }
 
+namespace {
+
+AppError already_running() {
+  return AppError::download("download already running");
+}
+
+// The product's lock across processes, held by the job for as long as it runs: two processes
+// appending to one partial file would each end with a pack longer than signed. Null where the id
+// or the data folder is unusable; the job then fails with its own error before it writes a byte.
+// EWOULDBLOCK while another process downloads the product.
+Result<std::shared_ptr<FileLock>, int> lock_product(const Services& services,
+                                                    const std::string& product_id) {
+  if (!check_product_id(product_id) || services.paths.data_dir.empty()) {
+    return std::shared_ptr<FileLock>();
+  }
+  auto lock = try_lock_file(download_lock_file(services.paths.data_dir, product_id));
+  if (!lock) return fail(lock.error());
+  return std::make_shared<FileLock>(std::move(lock).value());
+}
+
+}  // namespace
+
 Outcome<Done> start_download(Downloads& state, Services& services, DownloadRequest request,
                              const JobSettings& settings) {
   std::shared_ptr<DownloadFlags> flags = state.flags_for(request.product_id);
-  // The exchange alone decides: of two starts that meet, exactly one starts a job.
-  if (flags->running.exchange(true)) return fail(AppError::download("download already running"));
+  // The exchange alone decides within this process: of two starts that meet, exactly one starts
+  // a job. The lock decides between processes.
+  if (flags->running.exchange(true)) return fail(already_running());
+  auto lock = lock_product(services, request.product_id);
+  if (!lock) {
+    flags->running.store(false);
+    if (lock.error() == EWOULDBLOCK) return fail(already_running());
+    return fail(AppError::io_errno(lock.error()));
+  }
   flags->paused.store(false);
   flags->cancelled.store(false);
-  services.tasks.spawn([&services, flags, request = std::move(request), settings] {
-    auto outcome = run_download(services, *flags, request, settings);
+  services.tasks.spawn([&services, flags, lock = std::move(*lock), request = std::move(request),
+                        settings]() mutable {
+    // A job that throws is a failed job: it must still free the product and say so, rather than
+    // end the whole program from a thread of its own.
+    Outcome<Done> outcome = Done{};
+    try {
+      outcome = run_download(services, *flags, request, settings);
+    } catch (const std::exception& error) {
+      outcome = fail(AppError::download(std::string("download task failed: ") + error.what()));
+    } catch (...) {
+      outcome = fail(AppError::download("download task failed: unknown failure"));
+    }
+    // Released before the product counts as idle, so that a start right after the job's end
+    // never meets its own job's lock.
+    lock.reset();
     flags->running.store(false);
     if (!outcome) {
       emit_download_progress(services.events, request.product_id, request.version.value_or(""),
@@ -51,6 +96,13 @@ Outcome<Done> cancel_download(Downloads& state, Services& services, const std::s
   if (auto checked = check_product_id(product_id); !checked) return checked;
   auto folder = downloads_dir(services.paths);
   if (!folder) return fail(std::move(folder).error());
+  // Another process's job of the product cannot be told to stop, and its files must not vanish
+  // under it.
+  auto lock = lock_product(services, product_id);
+  if (!lock) {
+    if (lock.error() == EWOULDBLOCK) return fail(already_running());
+    return fail(AppError::io_errno(lock.error()));
+  }
   const std::filesystem::path product_dir = *folder / product_id;
   services.tasks.run_blocking([&product_dir] {
     // Nothing to remove, or a file that will not go, still ends in "cancelled": what is left is

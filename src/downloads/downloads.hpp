@@ -31,13 +31,15 @@ struct Downloads {
 // The one instance of the process.
 Downloads& downloads();
 
-// Starts the product's job as a background task unless one is running ("download already
-// running"). The job's failure is reported as an "error" event.
+// Starts the product's job as a background task unless one is running, in this process or in
+// another on the same data folder ("download already running"). The job's failure is reported as
+// an "error" event.
 Outcome<Done> start_download(Downloads& state, Services& services, DownloadRequest request,
                              const JobSettings& settings = {});
 
 // Asks a running job to stop and remove the product's downloads, or removes them at once when no
-// job runs, and says "cancelled".
+// job runs, and says "cancelled". A job of another process is left alone ("download already
+// running").
 Outcome<Done> cancel_download(Downloads& state, Services& services, const std::string& product_id);
 
 // Marks the product's download paused, if it was ever started; the job stops at its next look.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "commands/secure_store.hpp"
+#include "lib/file_lock.hpp"
 #include "support/command_harness.hpp"
 #include "support/download_world.hpp"
 #include "support/exchange_case.hpp"
@@ -81,6 +84,55 @@ TEST(DownloadsTest, FailedJobWithoutVersionReportsAnEmptyVersion) {
   // The next start is accepted.
   EXPECT_EQ(world.harness.call("download_start", R"({"productId":"nologin"})"), "ok null");
   world.harness.tasks.wait_idle();
+}
+
+// A credential store that throws: something of the job outside its own guarded file work fails
+// by exception (memory running out, a library that throws).
+class ThrowingStore final : public SecretStore {
+ public:
+  Outcome<std::optional<std::string>> get(std::string_view) override {
+    throw std::runtime_error("store exploded");
+  }
+  Outcome<Done> set(std::string_view, std::string_view) override { return Done{}; }
+  Outcome<Done> remove(std::string_view) override { return Done{}; }
+};
+
+TEST(DownloadsTest, AJobThatThrowsEndsWithAnErrorEventAndIsIdleAgain) {
+  CommandWorld world;
+  ThrowingStore store;
+  Services services{store,
+                    world.harness.events,
+                    world.harness.tasks,
+                    world.harness.services.paths,
+                    nullptr,
+                    nullptr,
+                    {}};
+  ASSERT_TRUE(start_download(downloads(), services, {"throws", std::nullopt, std::nullopt}));
+  world.harness.tasks.wait_idle();
+  EXPECT_EQ(
+      world.harness.events.seen(),
+      std::vector<std::string>{
+          R"(download://progress {"downloadId":"throws","productId":"throws","version":"","state":"error","downloadedBytes":0,"totalBytes":0,"error":"download error: download task failed: store exploded"})"});
+  EXPECT_FALSE(downloads().find("throws")->running.load());
+}
+
+TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCancelled) {
+  CommandWorld world;
+  fs::create_directories(world.product_dir("elsewhere") / "1.0.0");
+  // The lock as another process's job holds it.
+  auto held = try_lock_file(download_lock_file(world.data.path(), "elsewhere"));
+  ASSERT_TRUE(held.ok());
+  const std::string busy = R"(err "download error: download already running")";
+  EXPECT_EQ(world.harness.call("download_start", R"({"productId":"elsewhere"})"), busy);
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"elsewhere"})"), busy);
+  EXPECT_TRUE(fs::exists(world.product_dir("elsewhere")));
+  EXPECT_FALSE(downloads().find("elsewhere")->running.load());
+  EXPECT_EQ(world.service.server.request_count(), 0u);
+  EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
+
+  held = fail(0);  // that job ended
+  EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"elsewhere"})"), "ok null");
+  EXPECT_FALSE(fs::exists(world.product_dir("elsewhere")));
 }
 
 TEST(DownloadsTest, PauseOfAProductNeverStartedDoesNothing) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "lib/byte_text.hpp"
 #include "support/ticket_signer.hpp"

@@ -2,17 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mavlet {
@@ -55,7 +59,7 @@ std::string ascii_folded(std::string_view name) {
 
 // The kernel refuses every step out of `root`: a ".." above it, an absolute link, a link whose
 // target lies outside, and the /proc "magic" links that jump anywhere.
-Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
+Sys<Fd> open_strictly_beneath(int root, std::string_view rel, int flags) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -67,6 +71,67 @@ Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
     if ((errno == EAGAIN || errno == EINTR) && attempt < 16) continue;
     return fail(errno);
   }
+}
+
+// The absolute path the kernel gives an open handle: every link resolved.
+std::optional<std::string> path_of(int fd) {
+  char target[PATH_MAX];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = ::readlink(proc.c_str(), target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target || target[0] != '/') {
+    return std::nullopt;
+  }
+  return std::string(target, static_cast<std::size_t>(size));
+}
+
+// `rel` as the path below `root` that it resolves to, for a path the kernel refused to resolve
+// beneath the root although it may stay inside: an absolute link to a place in the game folder,
+// or a relative one that steps up and back in. Its deepest existing part is resolved in full and
+// must lie inside the root; the missing rest (and, with `keep_final`, the last name, which a link
+// there must stay) follows as given. None when it leads outside.
+std::optional<std::string> resolved_inside(int root, std::string_view rel, bool keep_final) {
+  std::vector<std::string_view> parts = components(rel);
+  std::vector<std::string_view> rest;
+  if (keep_final && !parts.empty()) {
+    rest.push_back(parts.back());
+    parts.pop_back();
+  }
+  const auto root_path = path_of(root);
+  if (!root_path) return std::nullopt;
+  std::optional<std::string> resolved;
+  while (!resolved) {
+    std::string prefix;
+    for (std::string_view part : parts) prefix = join(prefix, part);
+    // Only a name is taken here, never data: what is opened below goes through the kernel's
+    // check beneath the root once more.
+    Fd found(::openat(root, prefix.empty() ? "." : prefix.c_str(), O_PATH | O_CLOEXEC));
+    if (found.valid()) {
+      resolved = path_of(found.get());
+      if (!resolved) return std::nullopt;
+    } else if (parts.empty()) {
+      return std::nullopt;
+    } else {
+      rest.insert(rest.begin(), parts.back());
+      parts.pop_back();
+    }
+  }
+  std::string below;
+  if (*resolved != *root_path) {
+    const std::string root_prefix = *root_path == "/" ? "/" : *root_path + "/";
+    if (!resolved->starts_with(root_prefix)) return std::nullopt;
+    below = resolved->substr(root_prefix.size());
+  }
+  for (std::string_view part : rest) below = join(below, part);
+  return below;
+}
+
+// Beneath `root`, following links whose target stays inside it wherever they point from.
+Sys<Fd> open_beneath(int root, std::string_view rel, int flags) {
+  auto opened = open_strictly_beneath(root, rel, flags);
+  if (opened || opened.error() != EXDEV) return opened;
+  const auto inside = resolved_inside(root, rel, (flags & O_NOFOLLOW) != 0);
+  if (!inside) return fail(EXDEV);
+  return open_strictly_beneath(root, *inside, flags);
 }
 
 // The process's file creation mask, read once: umask() itself can only be read by changing it,
@@ -90,22 +155,50 @@ mode_t process_umask() {
   return mask;
 }
 
-// A fixed name per file, so that whoever cleans up after a crash can find it without a listing.
-std::string temp_name(std::string_view name) {
-  if (name.size() <= 200) return "." + std::string(name) + ".mavlet-tmp";
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a: only has to keep long names apart
-  for (char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
+std::string hex64(std::uint64_t value) {
   char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return ".mavlet-tmp-" + std::string(text);
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 // The names in folder `rel_dir` on disk by their ASCII-folded form.
 OpenFolder::Names& listing_of(OpenFolder& folder, std::string_view rel_dir);
 
 }  // namespace
+
+std::string new_temp_tag() {
+  std::uint64_t value = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(&value);
+  std::size_t got = 0;
+  while (got < sizeof value) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof value - got, 0);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (got < sizeof value) {
+    // No kernel randomness (a very old kernel): still a name nobody would have chosen.
+    value ^=
+        static_cast<std::uint64_t>(::getpid()) << 32 ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  return hex64(value);
+}
+
+bool is_temp_tag(std::string_view tag) {
+  return tag.size() == 16 && tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string temp_name(const OpenFolder& folder, std::string_view name) {
+  if (name.size() <= 200) return "." + std::string(name) + ".mavlet-" + folder.temp_tag;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a: only has to keep long names apart
+  for (char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return ".mavlet-" + hex64(hash) + "-" + folder.temp_tag;
+}
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) {
@@ -138,6 +231,7 @@ Sys<OpenFolder> open_folder(const std::filesystem::path& dir) {
   OpenFolder folder;
   folder.path = dir;
   folder.root = Fd(fd);
+  folder.temp_tag = new_temp_tag();
   return folder;
 }
 
@@ -277,14 +371,15 @@ Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode
   auto parent = subfolder(folder, parent_rel, true);
   if (!parent) return fail(AppError::io_errno(parent.error()));
   const std::string name(name_view);
-  const std::string temp = temp_name(name);
+  const std::string temp = temp_name(folder, name);
   auto create = [&] {
     return Fd(::openat(*parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        mode != 0 ? mode : 0666));
   };
   Fd file = create();
   if (!file.valid() && errno == EEXIST) {
-    ::unlinkat(*parent, temp.c_str(), 0);  // a leftover of a crash
+    // Only this job, or the crashed one whose tag its recovery took over, knows this name.
+    ::unlinkat(*parent, temp.c_str(), 0);
     file = create();
   }
   if (!file.valid()) return fail(AppError::io_errno(errno));
@@ -354,8 +449,8 @@ Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFol
     return Done{};
   } else if (errno == EEXIST) {
     // Something is there already: the new name goes beside it and replaces it in one step.
-    const std::string temp = temp_name(to_name);
-    ::unlinkat(*to_parent, temp.c_str(), 0);
+    const std::string temp = temp_name(to, to_name);
+    ::unlinkat(*to_parent, temp.c_str(), 0);  // ours, as in replace_file
     if (::linkat(*from_parent, from_name.c_str(), *to_parent, temp.c_str(), 0) == 0) {
       const bool renamed = ::renameat(*to_parent, temp.c_str(), *to_parent, to_name.c_str()) == 0;
       const int error = errno;
@@ -379,7 +474,7 @@ Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
   const auto [parent_rel, name] = split_last(rel);
   auto parent = subfolder(folder, parent_rel, false);
   if (!parent) return fail(parent.error() == ENOTDIR ? ENOENT : parent.error());
-  ::unlinkat(*parent, temp_name(name).c_str(), 0);
+  ::unlinkat(*parent, temp_name(folder, name).c_str(), 0);
   if (::unlinkat(*parent, std::string(name).c_str(), 0) != 0) return fail(errno);
   return Done{};
 }

@@ -2,11 +2,16 @@
 // File work below one folder (a game folder, a backup folder) that cannot leave it. The folder is
 // opened once; every later path is resolved by the kernel beneath that handle (openat2 with
 // RESOLVE_BENEATH), so a link or ".." that would lead outside fails with EXDEV instead of being
-// followed, and a dangling link cannot make a file appear somewhere else. Relative paths are the
-// "/"-separated texts of `normalize_pack_path`.
+// followed, and a dangling link cannot make a file appear somewhere else. A link the kernel will
+// not follow there although it stays inside (an absolute one into the folder, a relative one
+// that steps up and back in) is resolved, and the place it leads to opened beneath the handle
+// again. Relative paths are the "/"-separated texts of `normalize_pack_path`.
 //
 // Files are replaced through a temporary file beside them that is renamed over the old one only
 // once it is complete, so a reader (or a crash) sees the old file or the new one, never half.
+// Temporary names carry a random tag of the job (".{name}.mavlet-{tag}"), made when the folder is
+// opened and kept in the install's journal: a file the user keeps under a name like ours is never
+// taken for a leftover, and only the job and its recovery know which names are theirs.
 
 #include <sys/types.h>
 
@@ -53,7 +58,16 @@ struct OpenFolder {
   using Names = std::map<std::string, std::string>;
   std::map<std::string, Names, std::less<>> listings;
   std::map<std::string, Names, std::less<>> planned;
+  // The tag of this job's temporary names (new_temp_tag); a recovery sets the crashed job's.
+  std::string temp_tag;
 };
+
+// 16 lower-case hexadecimal digits from the kernel's randomness.
+std::string new_temp_tag();
+// True for a text new_temp_tag could have made.
+bool is_temp_tag(std::string_view tag);
+// The temporary name replace_file uses beside the file `name` below `folder`.
+std::string temp_name(const OpenFolder& folder, std::string_view name);
 
 // True when `path` names a folder (links followed).
 bool is_existing_folder(const std::filesystem::path& path);
@@ -109,7 +123,8 @@ enum class Transfer { link, move };
 Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
                             std::string_view to_rel, Transfer how);
 
-// Removes the file (or link) `rel` and a temporary file of replace_file left beside it by a crash.
+// Removes the file (or link) `rel` and a temporary file of replace_file (with the folder's tag)
+// left beside it by a crash.
 // ENOENT when there was nothing to remove.
 Sys<Done> remove_file(OpenFolder& folder, std::string_view rel);
 

@@ -99,6 +99,46 @@ TEST(FolderIoTest, MatchCase) {
   EXPECT_EQ(match_case(game, "data/new/other.txt"), "Data/New/other.txt");
 }
 
+// A link may point anywhere as long as what it resolves to stays inside: an absolute link to a
+// folder of the game, or a relative one that steps out of the game folder and back in.
+TEST(FolderIoTest, LinksThatResolveInsideAreFollowed) {
+  Folders f;
+  fs::create_directory_symlink(f.game / "Data", f.game / "abs-inside");
+  fs::create_directory_symlink("../game/Data", f.game / "up-and-in");
+  fs::create_directory_symlink("../up-and-in/Text", f.game / "Data" / "chain");
+  fs::create_symlink(f.game / "readme.txt", f.game / "abs-readme.txt");
+  fs::create_directory_symlink(f.root.path() / "game-beside", f.game / "beside");
+  fs::create_directories(f.root.path() / "game-beside");
+  fs::create_directory_symlink(f.game / "Data" / "Nowhere", f.game / "abs-dangling");
+  OpenFolder game = f.open();
+
+  for (const std::string rel : {"abs-inside/Text", "up-and-in/Text", "Data/chain"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_TRUE(subfolder(game, rel, false).ok());
+    EXPECT_TRUE(open_regular_file(game, rel + "/UI.txt", false).ok());
+    const auto info = entry_info(game, rel + "/UI.txt");
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info->kind, EntryKind::file);
+  }
+  ASSERT_TRUE(write_bytes(game, "abs-inside/New/made.txt", "made"));
+  EXPECT_EQ(test::read_file(f.game / "Data" / "New" / "made.txt"), "made");
+  ASSERT_TRUE(write_bytes(game, "up-and-in/Text/UI.txt", "replaced"));
+  EXPECT_EQ(test::read_file(f.game / "Data" / "Text" / "UI.txt"), "replaced");
+  EXPECT_TRUE(fs::is_symlink(f.game / "up-and-in"));
+  // A final link is followed only where asked, and a link in the last place is still a link.
+  EXPECT_TRUE(open_regular_file(game, "abs-readme.txt", true).ok());
+  EXPECT_EQ(open_regular_file(game, "abs-readme.txt", false).error(), ELOOP);
+  EXPECT_EQ(entry_info(game, "abs-readme.txt")->kind, EntryKind::link);
+
+  // Everything that leaves the folder stays refused, a folder whose name merely begins with the
+  // game folder's included, and so does a dangling link.
+  EXPECT_EQ(subfolder(game, "beside", false).error(), EXDEV);
+  EXPECT_EQ(subfolder(game, "out-absolute/x", true).error(), EXDEV);
+  EXPECT_EQ(subfolder(game, "abs-dangling", true).error(), EXDEV);
+  EXPECT_FALSE(fs::exists(f.game / "Data" / "Nowhere"));
+  EXPECT_TRUE(fs::is_empty(f.root.path() / "game-beside"));
+}
+
 TEST(FolderIoTest, ReplaceFileIsAllOrNothing) {
   Folders f;
   OpenFolder game = f.open();
@@ -115,13 +155,21 @@ TEST(FolderIoTest, ReplaceFileIsAllOrNothing) {
   EXPECT_EQ(failed.error().display(), "io error: cut");
   EXPECT_EQ(test::picture_of(f.game), before);
 
-  // A leftover of a crash is replaced, and removed with its file.
-  test::write_text(f.game / ".readme.txt.mavlet-tmp", "stale");
+  // A leftover of a crash of this job (its tag) is replaced, and removed with its file; a file
+  // that only looks like one stays.
+  const std::string leftover = temp_name(game, "readme.txt");
+  EXPECT_TRUE(leftover.starts_with(".readme.txt.mavlet-")) << leftover;
+  EXPECT_TRUE(is_temp_tag(game.temp_tag)) << game.temp_tag;
+  EXPECT_NE(f.open().temp_tag, game.temp_tag);
+  test::write_text(f.game / ".readme.txt.mavlet-tmp", "the user's");
+  test::write_text(f.game / leftover, "stale");
   ASSERT_TRUE(write_bytes(game, "readme.txt", "again"));
-  EXPECT_FALSE(fs::exists(f.game / ".readme.txt.mavlet-tmp"));
-  test::write_text(f.game / ".readme.txt.mavlet-tmp", "stale");
+  EXPECT_FALSE(fs::exists(f.game / leftover));
+  test::write_text(f.game / leftover, "stale");
   EXPECT_TRUE(remove_file(game, "readme.txt").ok());
-  EXPECT_FALSE(fs::exists(f.game / ".readme.txt.mavlet-tmp"));
+  EXPECT_FALSE(fs::exists(f.game / leftover));
+  EXPECT_EQ(test::read_file(f.game / ".readme.txt.mavlet-tmp"), "the user's");
+  fs::remove(f.game / ".readme.txt.mavlet-tmp");
   EXPECT_EQ(remove_file(game, "readme.txt").error(), ENOENT);
   EXPECT_EQ(remove_file(game, "no/such/x").error(), ENOENT);
 

@@ -155,6 +155,7 @@ class InstallRun {
   std::vector<InstallItem> items_;
   std::vector<std::string> files_;
   std::vector<std::string> backed_up_;
+  std::string temp_tag_;  // of the temporary names in the game folder
 };
 
 Outcome<Done> InstallRun::run() {
@@ -167,7 +168,7 @@ Outcome<Done> InstallRun::run() {
   record_ = record_file(data_, request_.productId);
   backups_ = backup_folder(data_, request_.productId, request_.version);
 
-  auto lock = try_lock_product(lock_file(data_, request_.productId));
+  auto lock = try_lock_file(lock_file(data_, request_.productId));
   if (!lock) {
     if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
     return fail(AppError::io_errno(lock.error()));
@@ -177,7 +178,11 @@ Outcome<Done> InstallRun::run() {
 
   if (exists_at_all(record_)) return fail(AppError::install(std::string(kAlreadyInstalled)));
   const fs::path game_dir(request_.gameDir);
-  if (!is_existing_folder(game_dir)) return fail(AppError::install(std::string(kBadGameDir)));
+  // The record keeps the folder as given; a form its reader refuses would leave an install that
+  // can be neither listed nor reverted.
+  if (!is_sound_game_dir(request_.gameDir) || !is_existing_folder(game_dir)) {
+    return fail(AppError::install(std::string(kBadGameDir)));
+  }
   if (auto allowed = check_game_dir_allowed(game_dir, services_.paths); !allowed) return allowed;
   auto component = downloaded_component(download_, game_dir);
   if (!component) return fail(std::move(component).error());
@@ -193,6 +198,7 @@ Outcome<Done> InstallRun::run() {
   if (auto collected = collect_items(archives); !collected) return collected;
   auto game = open_folder(game_dir);
   if (!game) return fail(AppError::install(std::string(kBadGameDir)));
+  temp_tag_ = game->temp_tag;
   if (auto checked = check_destinations(*game); !checked) return checked;
 
   emit("backing_up", 0, items_.size());
@@ -260,6 +266,14 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
   if (!backups) return fail(AppError::io_errno(backups.error()));
   for (const InstallItem& item : items_) {
     if (!item.existed) continue;
+    // No record owns the backups of this version (the product is not installed), so one that is
+    // there was left by a job that never finished, and may be the only copy of an original that
+    // the game folder has lost since: it is kept, never replaced by what the folder holds now.
+    auto kept = entry_info(*backups, item.dest);
+    if (kept && kept->kind == EntryKind::file) {
+      backed_up_.push_back(item.dest);
+      continue;
+    }
     auto saved = transfer_file(game, item.dest, *backups, item.dest, Transfer::link);
     if (!saved) return saved;
     backed_up_.push_back(item.dest);
@@ -278,7 +292,9 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
       request_.productId, request_.version, component_, request_.gameDir, {}, backed_up_, 0};
   for (const InstallItem& item : items_) planned.files.push_back(item.dest);
   const fs::path journal = journal_file(data_, request_.productId);
-  if (auto written = write_install_record(journal, planned); !written) return written;
+  if (auto written = write_install_journal(journal, {planned, game.temp_tag}); !written) {
+    return written;
+  }
   pass("journal");
 
   const std::uint64_t total = items_.size();
@@ -291,7 +307,11 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
       if (extracted) pass("temp");
       return extracted;
     });
-    if (!written) return fail(undo(std::move(written).error()));
+    if (!written) {
+      // A file that failed is as it was (it is replaced in one step or not at all).
+      files_.pop_back();
+      return fail(undo(std::move(written).error()));
+    }
     pass("item");
   }
 
@@ -313,7 +333,7 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
 }
 
 AppError InstallRun::undo(AppError error) {
-  if (rollback_install(request_.gameDir, backups_, files_, backed_up_)) {
+  if (rollback_install(request_.gameDir, backups_, files_, backed_up_, temp_tag_, Written::all)) {
     ::unlink(journal_file(data_, request_.productId).c_str());
   }
   return error;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "installer/product_lock.hpp"
+#include "lib/file_lock.hpp"
 #include "support/install_fixture.hpp"
 
 namespace mavlet {
@@ -477,6 +477,95 @@ TEST(InstallJobTest, RefusedIdsTouchNothing) {
   }
 }
 
+// A game folder is recorded as given, so it must be a form the record reader takes back:
+// otherwise the install would leave a changed game that neither the listing nor a revert accepts.
+TEST(InstallJobTest, GameFoldersTheRecordCannotHoldAreRefusedBeforeAnyWrite) {
+  const std::string bad = err("install error: مسیر پوشهی بازی معتبر نیست.");
+  struct Case {
+    std::string game_dir;  // "{game}" and "{root}" stand for the fixture's folders
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"game", false},
+      {"./game", false},
+      {"{game}/.", false},
+      {"{game}/./Data/..", false},
+      {"{root}/outside/../game", false},
+      {"{game}/", true},
+      {"{root}//game", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game_dir);
+    InstallFixture f;
+    f.make_game();
+    f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+    const fs::path cwd = fs::current_path();
+    fs::current_path(f.root.path());
+    std::string game_dir = c.game_dir;
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{game}", f.game.string()},
+          std::pair<std::string, std::string>{"{root}", f.root.path().string()}}) {
+      if (auto at = game_dir.find(mark); at != std::string::npos)
+        game_dir.replace(at, mark.size(), value);
+    }
+    f.game = game_dir;
+    const std::string installed = f.install();
+    const std::string listed = f.list();
+    const std::string reverted = f.revert();
+    fs::current_path(cwd);
+    if (c.accepted) {
+      EXPECT_EQ(installed, "ok null");
+      EXPECT_TRUE(listed.starts_with("ok [{")) << listed;
+      EXPECT_EQ(reverted, "ok null");
+    } else {
+      EXPECT_EQ(installed, bad);
+      EXPECT_EQ(listed, "ok []");
+      EXPECT_FALSE(fs::exists(f.backups()));
+      EXPECT_FALSE(fs::exists(f.journal_path()));
+    }
+    FolderPicture after = test::picture_of(f.root.path() / "game", false);
+    if (c.accepted) after.erase("Fonts");  // a folder the install made stays after the revert
+    EXPECT_EQ(after, kOriginal);
+  }
+}
+
+// Game folders whose folders are links that stay inside (an absolute one, one that steps up and
+// back in, a chain of both) are installed into and reverted like any other.
+TEST(InstallJobTest, LinksThatStayInsideTheGameFolderAreFollowed) {
+  const std::vector<std::pair<std::string, std::function<void(InstallFixture&)>>> layouts = {
+      {"absolute",
+       [](InstallFixture& f) { fs::create_directory_symlink(f.game / "Real", f.game / "Data"); }},
+      {"up and back in",
+       [](InstallFixture& f) { fs::create_directory_symlink("../game/Real", f.game / "Data"); }},
+      {"chain",
+       [](InstallFixture& f) {
+         fs::create_directory_symlink(f.game / "Real", f.game / "Alias");
+         fs::create_directory_symlink("../game/Alias", f.game / "Data");
+       }},
+  };
+  for (const auto& [name, link] : layouts) {
+    SCOPED_TRACE(name);
+    InstallFixture f;
+    f.make_game();
+    fs::rename(f.game / "Data", f.game / "Real");
+    link(f);
+    f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                          {"new/x.txt", "Data/New/x.txt"}}));
+    const FolderPicture original = test::picture_of(f.game);
+    const FolderPicture outside = test::picture_of(f.outside);
+    ASSERT_EQ(f.install(), "ok null");
+    EXPECT_EQ(test::read_file(f.game / "Real" / "Text" / "ui.txt"),
+              test::content_of("text/ui.txt"));
+    EXPECT_EQ(test::read_file(f.game / "Real" / "New" / "x.txt"), test::content_of("new/x.txt"));
+    EXPECT_EQ(test::read_file(f.backups() / "Data" / "Text" / "ui.txt"), "original ui");
+    ASSERT_EQ(f.revert(), "ok null");
+    FolderPicture after = test::picture_of(f.game);
+    after.erase("Real/New");
+    EXPECT_EQ(after, original);
+    EXPECT_EQ(test::picture_of(f.outside), outside);
+  }
+}
+
 TEST(InstallJobTest, RecordFileForm) {
   InstallFixture f;
   f.make_game();
@@ -530,7 +619,7 @@ TEST(InstallJobTest, AJobOfTheSameProductFailsFast) {
   f.make_game();
   f.write_pack("pack.mpk", simple_pack(kTwoFiles));
   // Another job (of this process or another) holds the product.
-  auto held = try_lock_product(f.data / "jobs" / "demo.lock");
+  auto held = try_lock_file(f.data / "jobs" / "demo.lock");
   ASSERT_TRUE(held.ok());
   const std::string busy =
       err("install error: نصب یا بازگردانی این محصول هنوز در جریان است؛ تا پایان آن صبر کنید.");

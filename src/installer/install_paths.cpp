@@ -43,10 +43,6 @@ bool backup_folder_is_linked(const fs::path& data, const std::string& id,
   return false;
 }
 
-fs::path jobs_folder(const fs::path& data) {
-  return data / "jobs";
-}
-
 fs::path lock_file(const fs::path& data, const std::string& id) {
   return jobs_folder(data) / (id + ".lock");
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "commands/app_error.hpp"
+#include "lib/file_lock.hpp"
 #include "lib/folder_name.hpp"
 #include "lib/services.hpp"
 
@@ -32,7 +33,6 @@ std::filesystem::path installs_folder(const std::filesystem::path& data);
 std::filesystem::path record_file(const std::filesystem::path& data, const std::string& id);
 std::filesystem::path backup_folder(const std::filesystem::path& data, const std::string& id,
                                     const std::string& version);
-std::filesystem::path jobs_folder(const std::filesystem::path& data);
 std::filesystem::path lock_file(const std::filesystem::path& data, const std::string& id);
 std::filesystem::path journal_file(const std::filesystem::path& data, const std::string& id);
 

@@ -8,13 +8,18 @@
 
 namespace mavlet {
 
-bool is_sound_record(const InstallRecord& record) {
-  if (!is_folder_name(record.version) || record.installedAtUnix < 0) return false;
-  const std::filesystem::path game_dir(record.gameDir);
-  if (!game_dir.is_absolute() || record.gameDir.find('\0') != std::string::npos) return false;
-  for (const auto& part : game_dir) {
+bool is_sound_game_dir(std::string_view game_dir) {
+  const std::filesystem::path path(game_dir);
+  if (!path.is_absolute() || game_dir.find('\0') != std::string_view::npos) return false;
+  for (const auto& part : path) {
     if (part == "." || part == "..") return false;
   }
+  return true;
+}
+
+bool is_sound_record(const InstallRecord& record) {
+  if (!is_folder_name(record.version) || record.installedAtUnix < 0) return false;
+  if (!is_sound_game_dir(record.gameDir)) return false;
   std::set<std::string_view> files;
   for (const std::string& file : record.files) {
     if (!is_normal_pack_path(file)) return false;

@@ -16,6 +16,11 @@ namespace mavlet {
 // Records above this size are no record of ours (one line per installed file).
 inline constexpr std::size_t kRecordCap = 64 * 1024 * 1024;
 
+// An absolute path without "." or ".." components (and without a NUL byte): a game folder as a
+// record may hold it. Anything else would mean a different folder from another working folder,
+// or after a link on the way changed.
+bool is_sound_game_dir(std::string_view game_dir);
+
 // The version names one folder, installedAtUnix is not negative, gameDir is an absolute path
 // without "." or ".." components, every text of files and backedUp is a clean relative path, and
 // every backed-up text is also in files.

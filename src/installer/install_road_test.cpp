@@ -4,8 +4,10 @@
 // is tests/e2e/install_road.sh.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
+#include <algorithm>
 
 #include "lib/json.hpp"
 #include "support/child_process.hpp"
@@ -21,8 +23,18 @@ using test::InstallFixture;
 
 const std::string kInvoke = std::string(MAVLET_BUILD_DIR) + "/mavlet-invoke";
 
-std::vector<nlohmann::json> invoke(const fs::path& data, const std::string& commands) {
-  ChildProcess child({kInvoke, "--data-dir", data.string()}, commands);
+// The runner, optionally with a limit on the size of every file it writes: past it a write
+// fails (EFBIG) as on a full disk. SIGXFSZ is ignored so that the write fails instead of the
+// signal ending the process.
+std::vector<nlohmann::json> invoke(const fs::path& data, const std::string& commands,
+                                   int file_limit_kib = 0) {
+  std::vector<std::string> argv = {kInvoke, "--data-dir", data.string()};
+  if (file_limit_kib > 0) {
+    argv.insert(argv.begin(), {"/bin/sh", "-c",
+                               "trap '' XFSZ; ulimit -f " + std::to_string(file_limit_kib) +
+                                   " && exec \"$0\" \"$@\""});
+  }
+  ChildProcess child(argv, commands);
   std::vector<nlohmann::json> lines;
   for (const std::string& line : child.read_all()) {
     auto parsed = parse_json(line);
@@ -123,6 +135,41 @@ TEST(InstallRoadTest, ARunnerKilledMidInstallIsUndoneByTheNextStart) {
   EXPECT_FALSE(fs::exists(f.journal_path()));
   EXPECT_EQ(fs::exists(f.record_path()), finished);
   if (finished) invoke(f.data, "install_revert " + product_args(f) + "\n");
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+}
+
+// A disk that fills up while the pack's files are written: a clear error, the game folder rolled
+// back, no record, nothing said to be done; with room again the same install goes through.
+TEST(InstallRoadTest, AFullDiskRollsTheInstallBack) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk",
+               std::vector<test::ZipEntry>{
+                   {"install.ini", test::install_ini({{"text/ui.txt", "Data/Text/ui.txt"},
+                                                      {"big.bin", "game.exe"},
+                                                      {"new.txt", "new.txt"}})},
+                   {"text/ui.txt", "localised ui"},
+                   {"big.bin", std::string(256 * 1024, 'b')},
+                   {"new.txt", "new"}});
+  const FolderPicture original = test::picture_of(f.game);
+  const std::vector<std::string> got =
+      summary(invoke(f.data, "install_start " + install_args(f) + "\n", 64));
+  ASSERT_FALSE(got.empty());
+  EXPECT_TRUE(got.back().starts_with(R"(install_start err "io error: )")) << got.back();
+  EXPECT_TRUE(got.back().find("File too large") != std::string::npos) << got.back();
+  EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                          [](const std::string& line) { return line.starts_with("done "); }),
+            0);
+  EXPECT_EQ(got[got.size() - 2], "error 0/0");
+  EXPECT_FALSE(fs::exists(f.record_path()));
+  EXPECT_FALSE(fs::exists(f.journal_path()));
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+
+  const std::vector<std::string> again = summary(invoke(
+      f.data, "install_start " + install_args(f) + "\ninstall_revert " + product_args(f) + "\n"));
+  EXPECT_EQ(std::count(again.begin(), again.end(), "install_start ok null"), 1)
+      << testing::PrintToString(again);
+  EXPECT_EQ(std::count(again.begin(), again.end(), "install_revert ok null"), 1);
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 

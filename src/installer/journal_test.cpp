@@ -141,6 +141,82 @@ TEST(JournalTest, BackupsOfAJobThatCannotBeUndoneAreNeverOverwritten) {
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 
+std::string away_error(const InstallFixture& f) {
+  return err(test::game_folder_away_text(f.game.string()));
+}
+
+// A drive that is not mounted yet when the launcher starts: the journal of a killed install must
+// wait for its game folder, and nothing may touch the product meanwhile. Otherwise the folder
+// comes back with half an install and no record, and the next install backs up the half-installed
+// files over the originals.
+TEST(JournalTest, AKilledInstallWaitsForItsGameFolderToComeBack) {
+  const std::vector<KillPoint> points = {{"journal", 1, true},
+                                         {"temp", 1, true},
+                                         {"item", 1, true},
+                                         {"item", 3, true},
+                                         {"item", 4, true}};
+  for (const KillPoint& kill : points) {
+    SCOPED_TRACE(kill.point + " " + std::to_string(kill.hit));
+    InstallFixture f;
+    prepare(f);
+    const FolderPicture original = test::picture_of(f.game);
+    install_killed_at(f, kill.point, kill.hit);
+    ASSERT_TRUE(fs::exists(f.journal_path()));
+    const fs::path unmounted = f.root.path() / "unmounted";
+    fs::rename(f.game, unmounted);
+
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_TRUE(fs::exists(f.journal_path()));
+    EXPECT_EQ(f.install(), away_error(f));
+    EXPECT_EQ(f.revert(), away_error(f));
+    EXPECT_EQ(f.list(), "ok []");
+    EXPECT_TRUE(fs::exists(f.journal_path()));
+    EXPECT_FALSE(fs::exists(f.game)) << "the game folder was made again";
+
+    fs::rename(unmounted, f.game);
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+    ASSERT_EQ(f.install(), "ok null");
+    ASSERT_EQ(f.revert(), "ok null");
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+  }
+}
+
+TEST(JournalTest, ARevertWaitsForItsGameFolderToComeBack) {
+  InstallFixture f;
+  prepare(f);
+  const FolderPicture original = test::picture_of(f.game);
+  ASSERT_EQ(f.install(), "ok null");
+  const FolderPicture backups = test::picture_of(f.backups());
+  const fs::path unmounted = f.root.path() / "unmounted";
+  fs::rename(f.game, unmounted);
+  // The originals must not land on whatever disk holds the empty mount point.
+  EXPECT_EQ(f.revert(), away_error(f));
+  EXPECT_EQ(f.events().back(), "error 0/0 " + test::game_folder_away_text(f.game.string()));
+  EXPECT_FALSE(fs::exists(f.game));
+  EXPECT_TRUE(fs::exists(f.record_path()));
+  EXPECT_EQ(test::picture_of(f.backups()), backups);
+
+  fs::rename(unmounted, f.game);
+  EXPECT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+}
+
+// Backups that no record owns are what an interrupted job left: they may be the only copy of the
+// originals, so a new install keeps them rather than backing up what the game folder holds now.
+TEST(JournalTest, AnInstallNeverOverwritesABackupNoRecordOwns) {
+  InstallFixture f;
+  prepare(f);
+  const FolderPicture original = test::picture_of(f.game);
+  test::write_text(f.backups() / "Data" / "Text" / "ui.txt", "original ui");
+  test::write_text(f.game / "Data" / "Text" / "ui.txt", "half installed");
+  ASSERT_EQ(f.install(), "ok null");
+  EXPECT_EQ(test::read_file(f.backups() / "Data" / "Text" / "ui.txt"), "original ui");
+  ASSERT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+}
+
 TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
   InstallFixture f;
   prepare(f);
@@ -166,24 +242,144 @@ TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
   EXPECT_FALSE(fs::exists(f.data / "backups"));
 }
 
+// A game folder that holds the data folder (a user who picks ~/.local, or XDG_DATA_HOME inside a
+// game library) would let a pack write into our own folders: here a journal of another product,
+// which the next start's recovery would follow to delete a file anywhere.
+TEST(JournalTest, APackCannotPlantAJournalThroughAGameFolderAboveTheDataFolder) {
+  InstallFixture f;
+  f.make_game();
+  const InstallRecord planted{"other", "1.0", std::nullopt, f.outside.string(), {"keep.txt"},
+                              {},      0};
+  f.write_pack("pack.mpk", std::vector<test::ZipEntry>{
+                               {"install.ini",
+                                test::install_ini({{"journal", "data/jobs/other.journal.json"}})},
+                               {"journal", write_pretty_json(planted)}});
+  f.game = f.root.path();  // holds data/, game/ and outside/
+  EXPECT_EQ(f.install(),
+            err("install error: این پوشه یک مسیر سیستمی است و برای نصب مجاز نیست. پوشهی نصب "
+                "بازی را انتخاب کنید."));
+  EXPECT_FALSE(fs::exists(f.data / "jobs" / "other.journal.json"));
+
+  recover_unfinished_installs(f.harness.services.paths);
+  EXPECT_EQ(test::read_file(f.outside / "keep.txt"), "not the game's");
+}
+
+// Files of the user named like our temporary files, beside a replaced file and beside a new one:
+// no install, rollback, recovery or revert takes them for leftovers of its own.
+TEST(JournalTest, FilesNamedLikeTemporaryFilesAreNeverRemoved) {
+  const FolderPicture look_alikes = {
+      {"Data/Text/.ui.txt.mavlet-tmp", "file the user's"},
+      {"Data/Text/.ui.txt.mavlet-0000000000000000", "file the user's"},
+      {".notes.txt.mavlet-tmp", "file the user's"},
+      {".game.exe.mavlet-tmp", "file the user's"},
+  };
+  auto plant = [&](InstallFixture& f) {
+    for (const auto& [path, entry] : look_alikes) {
+      test::write_text(f.game / path, entry.substr(5));
+    }
+  };
+  auto kept = [&](InstallFixture& f) {
+    const FolderPicture picture = test::picture_of(f.game, false);
+    for (const auto& [path, entry] : look_alikes) {
+      EXPECT_TRUE(picture.contains(path) && picture.at(path) == entry) << path;
+    }
+  };
+  {
+    SCOPED_TRACE("install and revert");
+    InstallFixture f;
+    prepare(f);
+    plant(f);
+    ASSERT_EQ(f.install(), "ok null");
+    kept(f);
+    ASSERT_EQ(f.revert(), "ok null");
+    kept(f);
+  }
+  for (const KillPoint& kill :
+       {KillPoint{"temp", 1, true}, KillPoint{"item", 2, true}, KillPoint{"temp", 4, true}}) {
+    SCOPED_TRACE("killed at " + kill.point + " " + std::to_string(kill.hit));
+    InstallFixture f;
+    prepare(f);
+    plant(f);
+    const FolderPicture original = test::picture_of(f.game);
+    install_killed_at(f, kill.point, kill.hit);
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_FALSE(fs::exists(f.journal_path()));
+    kept(f);
+    // The job's own leftovers are gone: the folder is as it was.
+    EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+  }
+}
+
+// A failed extraction deletes every file the job wrote and then brings back the backed-up ones;
+// a file whose backup has vanished meanwhile is deleted too rather than left with the pack's
+// content, while the file the failing item never replaced keeps its original.
+TEST(JournalTest, ARollbackWhoseBackupVanishedRemovesThePacksFile) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", std::vector<test::ZipEntry>{
+                               {"install.ini", test::install_ini({{"ui.txt", "Data/Text/ui.txt"},
+                                                                  {"notes.txt", "notes.txt"},
+                                                                  {"bad.txt", "game.exe"}})},
+                               {"ui.txt", "localised ui"},
+                               {"notes.txt", "notes"},
+                               [] {
+                                 test::ZipEntry bad{"bad.txt", "bbbb", false};
+                                 bad.crc = 1;
+                                 return bad;
+                               }()});
+  const auto outcome = install_pack(f.harness.services, {f.product, "1.0", f.game.string()},
+                                    [&](std::string_view point) {
+                                      if (point == "item") {
+                                        fs::remove(f.backups() / "Data" / "Text" / "ui.txt");
+                                      }
+                                    });
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_TRUE(outcome.error().display().starts_with("io error: read bad.txt: CRC error"))
+      << outcome.error().display();
+  const FolderPicture game = test::picture_of(f.game, false);
+  EXPECT_FALSE(game.contains("Data/Text/ui.txt"));
+  EXPECT_FALSE(game.contains("notes.txt"));
+  EXPECT_EQ(game.at("game.exe"), "file program");
+  EXPECT_FALSE(fs::exists(f.journal_path()));
+  EXPECT_FALSE(fs::exists(f.record_path()));
+}
+
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {
   test::TempDir root;
   const fs::path game = root.path() / "game";
   const fs::path backups = root.path() / "backups";
   test::write_text(game / "a.txt", "new a");
   test::write_text(game / "b.txt", "new b");
-  test::write_text(game / ".b.txt.mavlet-tmp", "half of a restore");
-  test::write_text(game / "dir" / ".c.txt.mavlet-tmp", "half of an extraction");
+  const std::string tag = "0123456789abcdef";
+  test::write_text(game / (".b.txt.mavlet-" + tag), "half of a restore");
+  test::write_text(game / "dir" / (".c.txt.mavlet-" + tag), "half of an extraction");
+  // Named like a temporary file, but of no job of ours: the user's.
+  test::write_text(game / "dir" / ".c.txt.mavlet-tmp", "mine");
+  test::write_text(game / "dir" / ".c.txt.mavlet-fedcba9876543210", "mine too");
   test::write_text(game / "kept.txt", "new kept");
   test::write_text(backups / "a.txt", "old a");
   test::write_text(backups / "b.txt", "old b");
   ASSERT_TRUE(rollback_install(game, backups, {"a.txt", "b.txt", "dir/c.txt", "kept.txt"},
-                               {"a.txt", "b.txt", "kept.txt"}));
-  EXPECT_EQ(test::picture_of(game, false), (FolderPicture{{"a.txt", "file old a"},
-                                                          {"b.txt", "file old b"},
-                                                          {"dir", "folder"},
-                                                          {"kept.txt", "file new kept"}}));
+                               {"a.txt", "b.txt", "kept.txt"}, tag, Written::planned));
+  FolderPicture rolled_back{{"a.txt", "file old a"},
+                            {"b.txt", "file old b"},
+                            {"dir", "folder"},
+                            {"dir/.c.txt.mavlet-fedcba9876543210", "file mine too"},
+                            {"dir/.c.txt.mavlet-tmp", "file mine"},
+                            {"kept.txt", "file new kept"}};
+  // From a journal's plan, "kept.txt" may never have been replaced: without its backup it stays.
+  EXPECT_EQ(test::picture_of(game, false), rolled_back);
   EXPECT_EQ(test::picture_of(backups, false).size(), 2u);
+  // Known to be written by the job, it holds the pack's file and goes.
+  ASSERT_TRUE(rollback_install(game, backups, {"a.txt", "b.txt", "dir/c.txt", "kept.txt"},
+                               {"a.txt", "b.txt", "kept.txt"}, tag, Written::all));
+  rolled_back.erase("kept.txt");
+  EXPECT_EQ(test::picture_of(game, false), rolled_back);
+  // With the whole backup folder gone as well.
+  test::write_text(game / "kept.txt", "new kept");
+  ASSERT_TRUE(rollback_install(game, root.path() / "no-backups", {"kept.txt"}, {"kept.txt"}, tag,
+                               Written::all));
+  EXPECT_FALSE(fs::exists(game / "kept.txt"));
 }
 
 }  // namespace

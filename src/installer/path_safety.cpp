@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mavlet {
 namespace {
@@ -51,6 +52,22 @@ bool starts_with(const fs::path& path, const fs::path& prefix) {
     if (p == path.end() || *p != *q) return false;
   }
   return true;
+}
+
+// The canonical form of the deepest part of `path` that exists, with the rest of its components
+// after it; none for a relative path or one of which nothing exists.
+std::optional<fs::path> resolved_as_far_as_exists(const fs::path& path) {
+  if (!path.is_absolute()) return std::nullopt;
+  std::vector<fs::path> missing;
+  fs::path existing = path.lexically_normal();
+  std::optional<fs::path> resolved;
+  while (!(resolved = canonical_form(existing))) {
+    if (!existing.has_relative_path()) return std::nullopt;
+    if (existing.has_filename()) missing.push_back(existing.filename());
+    existing = existing.parent_path();
+  }
+  for (auto part = missing.rbegin(); part != missing.rend(); ++part) *resolved /= *part;
+  return resolved;
 }
 
 }  // namespace
@@ -117,11 +134,18 @@ Outcome<Done> check_game_dir_allowed(const fs::path& game_dir, const AppPaths& p
       return fail(install_error(kSystemFolder));
     }
   }
-  std::vector<fs::path> trees = paths.game_dir_rules.trees;
-  // Packs written into our own folders would be deleted, listed or installed from by ourselves.
-  if (!paths.data_dir.empty()) trees.push_back(paths.data_dir);
-  for (const fs::path& folder : trees) {
+  for (const fs::path& folder : paths.game_dir_rules.trees) {
     if (const auto refused = canonical_form(folder); refused && starts_with(*game, *refused)) {
+      return fail(install_error(kSystemFolder));
+    }
+  }
+  // Packs written into our own folders would be deleted, listed or installed from by ourselves,
+  // and a journal planted there would be followed by the next start's recovery: the data folder
+  // is refused with everything below it and everything above it (a user who picks ~/.local). It
+  // may not exist yet, so its place is resolved as far as it exists.
+  if (!paths.data_dir.empty()) {
+    if (const auto data = resolved_as_far_as_exists(paths.data_dir);
+        data && (starts_with(*game, *data) || starts_with(*data, *game))) {
       return fail(install_error(kSystemFolder));
     }
   }

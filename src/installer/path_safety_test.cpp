@@ -127,6 +127,10 @@ TEST(CheckGameDirAllowedTest, Cases) {
       {trees / "inner", system},
       {paths.data_dir, system},
       {paths.data_dir / "x", system},
+      // A game folder that holds the data folder: a pack could write records or journals there.
+      {root.path() / "data", system},
+      {root.path(), system},
+      {root.path() / "data" / ".", system},
       {root.path() / "games" / "Game", "ok"},
       {root.path() / "games" / "file.txt", "ok"},
       {"/usr/share", "ok"},
@@ -138,6 +142,16 @@ TEST(CheckGameDirAllowedTest, Cases) {
   for (const auto& [game_dir, expected] : cases) {
     EXPECT_EQ(outcome(check_game_dir_allowed(game_dir, paths)), expected) << game_dir;
   }
+
+  // A data folder not made yet (a first start, a custom XDG_DATA_HOME) is still ours: a folder it
+  // would be made in is refused, one beside it is not.
+  paths.data_dir = root.path() / "games" / "share" / "ir.mavlet.launcher";
+  EXPECT_EQ(outcome(check_game_dir_allowed(root.path() / "games", paths)), system);
+  EXPECT_EQ(outcome(check_game_dir_allowed(root.path() / "games" / "Game", paths)), "ok");
+  // Through a link to a folder on the way to it as well.
+  fs::create_directory_symlink(root.path() / "games", root.path() / "games-link");
+  paths.data_dir = root.path() / "games-link" / "share" / "ir.mavlet.launcher";
+  EXPECT_EQ(outcome(check_game_dir_allowed(root.path() / "games", paths)), system);
 }
 
 }  // namespace

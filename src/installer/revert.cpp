@@ -24,36 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNotInstalled = "این محصول نصب نشده است.";
 constexpr std::string_view kRecordInvalid = "رکورد نصب معتبر نیست.";
 
-// The game folder of a record, opened when first needed. A folder that was moved away is made
-// again where the record says, so that the originals can go back there.
-class RecordedGame {
- public:
-  RecordedGame(const fs::path& path, const AppPaths& paths) : path_(path), paths_(paths) {}
-
-  // Null when the folder is missing and `create` is false.
-  Outcome<OpenFolder*> get(bool create) {
-    if (folder_) return &*folder_;
-    if (!is_existing_folder(path_)) {
-      if (!create) return static_cast<OpenFolder*>(nullptr);
-      std::error_code error;
-      fs::create_directories(path_, error);
-      if (error) return fail(AppError::io(error));
-      if (auto allowed = check_game_dir_allowed(path_, paths_); !allowed) {
-        return fail(std::move(allowed).error());
-      }
-    }
-    auto opened = open_folder(path_);
-    if (!opened) return fail(AppError::io_errno(opened.error()));
-    folder_ = std::move(opened).value();
-    return &*folder_;
-  }
-
- private:
-  fs::path path_;
-  const AppPaths& paths_;
-  std::optional<OpenFolder> folder_;
-};
-
 }  // namespace
 
 Outcome<Done> revert_install(Services& services, const std::string& product_id) {
@@ -61,7 +31,7 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   if (!data) return fail(std::move(data).error());
   if (auto ok = check_folder_name("product id", product_id); !ok) return ok;
 
-  auto lock = try_lock_product(lock_file(*data, product_id));
+  auto lock = try_lock_file(lock_file(*data, product_id));
   if (!lock) {
     if (lock.error() == EWOULDBLOCK) return fail(product_busy_error());
     return fail(AppError::io_errno(lock.error()));
@@ -74,10 +44,17 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   auto parsed = parse_install_record(*text);
   if (!parsed) return fail(AppError::install(std::string(kRecordInvalid)));
   const InstallRecord& record = *parsed;
+  // A game folder that is not there is never made again: under a mount point whose drive is not
+  // mounted yet the originals would land on the wrong disk, and the record and backups be gone.
+  if (!is_existing_folder(record.gameDir)) return fail(game_folder_away_error(record.gameDir));
   // A record that names a system or profile folder is not followed into it.
-  if (is_existing_folder(record.gameDir) &&
-      !check_game_dir_allowed(record.gameDir, services.paths)) {
+  if (!check_game_dir_allowed(record.gameDir, services.paths)) {
     return fail(AppError::install(std::string(kRecordInvalid)));
+  }
+  auto game = open_folder(record.gameDir);
+  if (!game) {
+    if (game.error() == ENOENT) return fail(game_folder_away_error(record.gameDir));
+    return fail(AppError::io_errno(game.error()));
   }
 
   const fs::path backup_path = backup_folder(*data, product_id, record.version);
@@ -85,15 +62,13 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   const bool linked = backup_folder_is_linked(*data, product_id, record.version);
   auto backups = linked ? Sys<OpenFolder>(fail(ENOENT)) : open_folder(backup_path);
   const std::set<std::string> backed_up(record.backedUp.begin(), record.backedUp.end());
-  RecordedGame game(record.gameDir, services.paths);
   const std::uint64_t count = record.files.size();
   for (std::size_t n = 0; n < record.files.size(); ++n) {
     const std::string& file = record.files[n];
     emit_install_progress(services.events,
                           {product_id, record.version, "reverting", n, count, std::nullopt});
     if (!backed_up.contains(file)) {
-      auto folder = game.get(false);
-      if (folder && *folder) (void)remove_file(**folder, file);
+      (void)remove_file(*game, file);
       continue;
     }
     if (!backups) continue;
@@ -102,9 +77,7 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
     auto backup = entry_info(*backups, file);
     if (!backup) return fail(AppError::io_errno(backup.error()));
     if (backup->kind != EntryKind::file) continue;
-    auto folder = game.get(true);
-    if (!folder) return fail(std::move(folder).error());
-    auto restored = transfer_file(*backups, file, **folder, file, Transfer::move);
+    auto restored = transfer_file(*backups, file, *game, file, Transfer::move);
     if (!restored) return restored;
   }
 

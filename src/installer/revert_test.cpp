@@ -1,6 +1,7 @@
 #include "installer/revert.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <set>
@@ -193,16 +194,17 @@ std::vector<RevertCase> revert_cases() {
        {"reverting 0/4", "reverting 1/4", "reverting 2/4", "reverting 3/4", "reverted 4/4"},
        {{"keep.txt", "file game"}},
        false},
-      {"a game folder moved away is made again for its originals",
+      // Made again, it could be a folder on the wrong disk (a drive not mounted yet).
+      {"a game folder moved away is not made again",
        [](InstallFixture& f) {
          test::write_text(f.backups() / "Data" / "ui.txt", "old");
          write_record(f, record_for(f, {"Data/ui.txt", "new.txt"}, {"Data/ui.txt"}));
          fs::remove_all(f.game);
        },
-       "ok null",
-       {"reverting 0/2", "reverting 1/2", "reverted 2/2"},
-       {{"Data", "folder"}, {"Data/ui.txt", "file old"}},
-       false},
+       err(test::game_folder_away_text("{game}")),
+       {"error 0/0 " + test::game_folder_away_text("{game}")},
+       {},
+       true},
       {"a backup folder that leads elsewhere is neither read nor removed",
        [](InstallFixture& f) {
          test::write_text(f.outside / "keep.txt", "outside");
@@ -235,8 +237,16 @@ TEST(RevertTest, Cases) {
     test::write_text(f.game / "keep.txt", "game");
     c.setup(f);
     const FolderPicture outside = test::picture_of(f.outside);
-    EXPECT_EQ(f.revert(), c.answer);
-    EXPECT_EQ(f.events(), c.events);
+    auto here = [&](std::string text) {
+      if (auto at = text.find("{game}"); at != std::string::npos) {
+        text.replace(at, 6, f.game.string());
+      }
+      return text;
+    };
+    EXPECT_EQ(f.revert(), here(c.answer));
+    std::vector<std::string> events;
+    for (const std::string& event : c.events) events.push_back(here(event));
+    EXPECT_EQ(f.events(), events);
     EXPECT_EQ(test::picture_of(f.game, false), c.game);
     EXPECT_EQ(fs::exists(f.record_path()), c.record_stays);
     EXPECT_EQ(test::picture_of(f.outside), outside);
@@ -310,6 +320,11 @@ TEST(InstallsListTest, ListsSoundRecordsOnly) {
   auto unsound = record;
   unsound.files = {"../x"};
   test::write_text(f.data / "installs" / "unsound.json", write_pretty_json(unsound));
+  // Entries that cannot be read as a file at all are skipped, and the listing goes on past them.
+  fs::create_symlink("nowhere.json", f.data / "installs" / "dangling.json");
+  fs::create_symlink("loop.json", f.data / "installs" / "loop.json");
+  fs::create_symlink("/dev/zero", f.data / "installs" / "endless.json");
+  ASSERT_EQ(::mkfifo((f.data / "installs" / "fifo.json").c_str(), 0600), 0);
   test::write_text(f.data / "installs" / "nocomponent.json",
                    R"({"productId":"n","version":"1","gameDir":"/g","files":[],"backedUp":[],)"
                    R"("installedAtUnix":5})");

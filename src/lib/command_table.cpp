@@ -13,6 +13,7 @@
 #include "support/attachments.hpp"
 #include "support/diagnostics.hpp"
 #include "support/tickets.hpp"
+#include "updater/updater.hpp"
 
 namespace mavlet {
 
@@ -84,6 +85,8 @@ constexpr auto kTable = std::to_array<CommandEntry>({
     {"install_start", &install_start, RunsAs::Task},
     {"install_revert", &install_revert, RunsAs::Task},
     {"installs_list", &installs_list, RunsAs::Task},
+    {"update_check", &update_check, RunsAs::Task},
+    {"update_install", &update_install, RunsAs::Task},
 });
 
 }  // namespace

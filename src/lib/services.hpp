@@ -83,6 +83,19 @@ class SystemOpener {
   virtual Outcome<Done> open(const std::string& url) = 0;
 };
 
+// The running program as the self-update sees it. Both paths are recorded at start-up, before
+// anything could replace the executable: after an update has replaced it, /proc/self/exe names
+// the old, deleted file.
+struct RunningProgram {
+  // The real path of the executable (links resolved) that an update replaces; empty where the
+  // runner has none to replace (then every update install is refused).
+  std::filesystem::path executable;
+  // Starts the program anew in place of this process: the desktop's clean-up, then `executable`
+  // with the arguments the process was started with. Returns only when that failed, with the
+  // reason. Empty where the runner cannot restart.
+  std::function<std::string()> restart;
+};
+
 // Everything a command may reach besides its arguments. Owned by the executable that runs the
 // dispatcher; every member outlives every task.
 struct Services {
@@ -93,6 +106,7 @@ struct Services {
   Dialogs* dialogs = nullptr;                    // null where no desktop is available
   SystemOpener* opener = nullptr;                // null where no desktop is available
   std::function<std::string()> webview_version;  // for the diagnostics; may be empty
+  RunningProgram program = {};
 };
 
 }  // namespace mavlet

@@ -7,6 +7,7 @@
 
 #include "lib/json.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/page_message.hpp"
 
 namespace mavlet {
 namespace {
@@ -54,16 +55,14 @@ void Bridge::set_delivery(PageDelivery deliver) {
 }
 
 void Bridge::handle(std::string_view message, PageReply reply) {
-  auto read = parse_json(message);
-  if (!read || !read->is_object() || !read->contains("cmd") || !(*read)["cmd"].is_string()) {
-    reply("-" + to_json_text("invalid message"));
+  auto read = read_page_message(message);
+  if (!read) {
+    reply("-" + to_json_text(read.error()));
     return;
   }
-  nlohmann::json parsed = std::move(read).value();
-  const std::string command = parsed["cmd"].get<std::string>();
-  const bool bytes = parsed.value("bytes", false) == true;
-  nlohmann::json args = nlohmann::json::object();
-  if (auto it = parsed.find("args"); it != parsed.end() && !it->is_null()) args = std::move(*it);
+  const std::string command = std::move(read->command);
+  const bool bytes = read->bytes;
+  nlohmann::json args = std::move(read->args);
 
   // The framework's own commands. Only the event bridge is served; the page reaches everything
   // else (dialogs, the updater, the window) through the program's commands.

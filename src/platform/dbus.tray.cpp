@@ -234,7 +234,10 @@ GVariant* layout_node(const Tray& tray, gint32 id, gint32 depth, GVariant* names
 
 void activate_item(Tray& tray, gint32 id, const char* event) {
   if (!is_item(tray, id) || std::string(event) != "clicked" || !tray.spec.on_menu) return;
-  // After the reply: "quit" ends the event loop, and the host should still hear back.
+  // After the reply: "quit" ends the event loop and then the process at once, and the host
+  // should still hear back. A reply is only queued until GDBus's own thread writes it, which on
+  // a loaded machine came after the exit; so it is written out before the item acts.
+  if (tray.bus != nullptr) g_dbus_connection_flush_sync(tray.bus, nullptr, nullptr);
   std::string item = tray.spec.menu[static_cast<size_t>(id) - 1].id;
   post_to_main([on_menu = tray.spec.on_menu, item] { on_menu(item); });
 }

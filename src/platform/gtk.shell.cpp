@@ -1,8 +1,12 @@
 #include <pthread.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -137,8 +141,23 @@ Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
   events.size_changed = [self] { on_window_size_change(self->ops); };
   app->window = create_main_window(app->context.window, std::move(events));
   app->dialogs = create_dialogs(app->window.get());
-  app->services.emplace(Services{deps.secrets, *app->bridge, deps.tasks, deps.paths,
-                                 app->dialogs.get(), deps.opener, webview_engine_version});
+  app->services.emplace(Services{deps.secrets,
+                                 *app->bridge,
+                                 deps.tasks,
+                                 deps.paths,
+                                 app->dialogs.get(),
+                                 deps.opener,
+                                 webview_engine_version,
+                                 {}});
+  app->services->program.executable = deps.start.executable;
+  app->services->program.restart = [self] {
+    // The command waits on its own thread while the main loop cleans up and starts the new
+    // launcher; it hears back only if that failed.
+    auto outcome = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> failed = outcome->get_future();
+    run_on_main([self, outcome] { outcome->set_value(restart_app(*self)); });
+    return failed.get();
+  };
 
   WebviewSpec spec;
   spec.context = &app->context;
@@ -176,6 +195,20 @@ void on_tray_menu_event(App& app, const std::string& item_id) {
   }
 }
 
+std::string restart_app(App& app) {
+  const std::filesystem::path& executable = app.deps.start.executable;
+  if (executable.empty()) return "the launcher's own path is unknown";
+  if (::access(executable.c_str(), X_OK) != 0) {
+    const int error = errno;
+    return std::strerror(error) + std::string(" (os error ") + std::to_string(error) + ")";
+  }
+  // The new process must find neither this one's icon in the tray nor its lock held, or it would
+  // hand its start back to the process that is about to become it.
+  app.tray.reset();
+  if (app.deps.release_instance) app.deps.release_instance();
+  return app.deps.exec(executable, app.deps.start.arguments);
+}
+
 void reveal_app_window(App& app) {
   reveal_main_window(app.window ? &app.ops : nullptr);
 }
@@ -204,6 +237,8 @@ bool app_quit_requested(const App& app) {
 
 int run(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
+  // Before anything else: an update replaces this file, and a restart starts it as it was started.
+  const ProgramStart start = record_program_start(argc, argv);
 
   auto context = build_context_on_own_thread();
   if (!context) {
@@ -238,7 +273,9 @@ int run(int argc, char** argv) {
   // An install that a crash, a kill or a power cut left unfinished is undone before anything
   // else can touch its product (only the instance that stays running gets here).
   recover_unfinished_installs(paths);
-  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener});
+  auto app =
+      start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener, start,
+                                             [&instance] { instance.server.reset(); }});
   if (!app) {
     std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
     return kStartupFailure;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "commands/memory_secret_store.hpp"
 #include "lib/app_paths.hpp"
@@ -21,6 +22,7 @@
 #include "support/desktop/main_loop.hpp"
 #include "support/desktop/page_script.hpp"
 #include "support/desktop/x11_windows.hpp"
+#include "support/update_service.hpp"
 
 namespace mavlet {
 namespace {
@@ -45,9 +47,11 @@ class AppTest : public ::testing::Test {
     main_webview_visible() = true;
   }
 
-  void start() {
+  void start(ProgramStart program = {}, std::function<void()> release_instance = {},
+             ExecProgram exec = &exec_program) {
     auto started =
-        start_app(build_context(), AppDeps{secrets_, tasks_, default_app_paths(), nullptr});
+        start_app(build_context(), AppDeps{secrets_, tasks_, default_app_paths(), nullptr,
+                                           std::move(program), std::move(release_instance), exec});
     ASSERT_TRUE(started.ok()) << started.error();
     app_ = std::move(started).value();
   }
@@ -187,6 +191,102 @@ TEST_F(AppTest, UnknownTrayItemsAreIgnored) {
   on_tray_menu_event(*app_, "restart");
   on_tray_menu_event(*app_, "Quit");
   EXPECT_FALSE(app_quit_requested(*app_));
+}
+
+// The exec of a restart, recorded instead of done.
+std::vector<std::string> g_exec_seen;
+std::string record_exec(const fs::path& executable, const std::vector<std::string>& arguments) {
+  g_exec_seen = {executable.string()};
+  g_exec_seen.insert(g_exec_seen.end(), arguments.begin(), arguments.end());
+  return "exec recorded";
+}
+
+TEST_F(AppTest, RestartCleansUpThenStartsTheRecordedProgramWithItsArguments) {
+  FakeTrayHost host;
+  bool released = false;
+  g_exec_seen.clear();
+  start(
+      ProgramStart{MAVLET_LAUNCHER, {"mavlet-launcher", "--flag", "value"}},
+      [&] { released = true; }, &record_exec);
+  ASSERT_TRUE(host.wait_for_item());
+  EXPECT_EQ(app_services(*app_).program.executable, fs::path(MAVLET_LAUNCHER));
+
+  // As the update command calls it: from a worker thread, answered only if the exec failed.
+  auto restart = app_services(*app_).program.restart;
+  ASSERT_TRUE(restart);
+  std::optional<std::string> failure;
+  std::thread worker([&] { failure = restart(); });
+  EXPECT_TRUE(run_until([&] { return !g_exec_seen.empty(); }));
+  worker.join();
+  EXPECT_EQ(failure, "exec recorded");
+  EXPECT_EQ(g_exec_seen,
+            (std::vector<std::string>{MAVLET_LAUNCHER, "mavlet-launcher", "--flag", "value"}));
+  EXPECT_TRUE(released) << "the single instance is released first";
+  EXPECT_FALSE(app_has_tray(*app_)) << "and the tray icon removed";
+  GVariant* item = host.item_property("Id");
+  EXPECT_EQ(item, nullptr) << "the item answers no more";
+  if (item != nullptr) g_variant_unref(item);
+}
+
+// The whole road from the page: the update's events reach the page in the order sent, the
+// launcher is replaced, and the restart starts the new one with the saved arguments.
+TEST_F(AppTest, UpdateInstallFromThePageReplacesTheLauncherAndRestartsIt) {
+  test::UpdateService service;
+  service.offer(service.new_launcher);
+  g_exec_seen.clear();
+  start(ProgramStart{service.executable(), {"mavlet-launcher", "--saved"}}, {}, &record_exec);
+  WebKitWebView* view = widget_of(app_webview(*app_));
+  ASSERT_TRUE(testing::wait_loaded(view));
+  const std::string answer = page_call(view, R"js(
+    const bridge = window.__MAVLET_BRIDGE__;
+    const seen = [];
+    const handler = bridge.transformCallback((message) => seen.push(message.payload));
+    await bridge.invoke("plugin:event|listen", { event: "update://progress", handler });
+    let answer;
+    try {
+      answer = "answered " + JSON.stringify(await bridge.invoke("update_install", { restart: true }));
+    } catch (error) {
+      answer = String(error);
+    }
+    // "done" is sent before the answer, but arrives on a road of its own.
+    for (let i = 0; i < 500 && !seen.some((p) => p.phase === "done"); ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    const counts = seen.map((p) => p.downloadedBytes);
+    return {
+      answer,
+      phases: [...new Set(seen.map((p) => p.phase))],
+      rising: counts.every((n, i) => i === 0 || n >= counts[i - 1]),
+      last: seen[seen.length - 1],
+    };)js");
+  const auto result = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_TRUE(result.is_object()) << answer;
+  // The recorded exec returns, which a real one never does: its text is the command's answer.
+  EXPECT_EQ(result["answer"], "upstream error: restart failed: exec recorded");
+  EXPECT_EQ(result["phases"], nlohmann::json({"downloading", "installing", "done"}));
+  EXPECT_EQ(result["rising"], true);
+  EXPECT_EQ(result["last"]["downloadedBytes"], service.bundle.size());
+  EXPECT_EQ(test::read_file(service.executable()), service.new_launcher);
+  EXPECT_EQ(g_exec_seen, (std::vector<std::string>{service.executable().string(), "mavlet-launcher",
+                                                   "--saved"}));
+  EXPECT_FALSE(app_has_tray(*app_));
+}
+
+TEST_F(AppTest, ARestartThatCannotStartLeavesTheLauncherAsItWas) {
+  FakeTrayHost host;
+  bool released = false;
+  g_exec_seen.clear();
+  start(
+      ProgramStart{"/nonexistent/mavlet-launcher", {"mavlet-launcher"}}, [&] { released = true; },
+      &record_exec);
+  ASSERT_TRUE(host.wait_for_item());
+  EXPECT_EQ(restart_app(*app_), "No such file or directory (os error 2)");
+  EXPECT_TRUE(g_exec_seen.empty());
+  EXPECT_FALSE(released);
+  EXPECT_TRUE(app_has_tray(*app_));
+  GVariant* item = host.item_property("Id");
+  EXPECT_NE(item, nullptr) << host.error;
+  if (item != nullptr) g_variant_unref(item);
 }
 
 // ---- The executable ----------------------------------------------------------------------------

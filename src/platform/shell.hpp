@@ -2,10 +2,12 @@
 // Start-up and assembly of the launcher: the single instance, the window "main" with the embedded
 // interface, the command bridge to the dispatcher, the tray icon, and the event loop.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "commands/secure_store.hpp"
+#include "lib/program_start.hpp"
 #include "lib/result.hpp"
 #include "lib/services.hpp"
 #include "platform/app_context.hpp"
@@ -26,6 +28,12 @@ struct AppDeps {
   TaskRunner& tasks;
   AppPaths paths;
   SystemOpener* opener = nullptr;
+  // How this process was started: what an update replaces, and what its restart starts.
+  ProgramStart start = {};
+  // Releases the single-instance lock and socket, so that the restarted launcher is the first.
+  std::function<void()> release_instance = {};
+  // Starts the new program in place of this process; a test records it instead.
+  ExecProgram exec = &exec_program;
 };
 
 struct App;
@@ -45,6 +53,13 @@ int run_app(App& app);
 // What the tray menu's items do: "show" reveals the window, "quit" ends the event loop with exit
 // code 0, every other id is ignored.
 void on_tray_menu_event(App& app, const std::string& item_id);
+
+// The restart after an update (the command's Services::program.restart brings it to the main
+// thread): the tray icon is removed and the single instance released, then the recorded
+// executable is started with the saved arguments in place of this process. Returns only when
+// that failed, with the reason; an executable that cannot be started is found before anything is
+// cleaned up.
+std::string restart_app(App& app);
 
 // The single-instance callback and the tray's left click both come here.
 void reveal_app_window(App& app);

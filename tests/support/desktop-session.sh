@@ -38,6 +38,9 @@ export DISPLAY=":$(tr -d '\n' <"$root/display")"
 export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config"
 export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none
+# Settings from memory: GTK's file dialog would otherwise have the bus start dconf-service, which
+# outlives the bus and keeps the test's output open, so the test seemed to hang after it passed.
+export GSETTINGS_BACKEND=memory
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS MAVLET_CORE_URL
 # GTK and WebKit allocate caches once per process and never free them; the leak report would bury
 # any real finding of the sanitizer build, which still checks every access.

@@ -119,6 +119,7 @@ ScriptedReply DownloadService::pack_host_reply(const RecordedRequest& request) c
     }
     reply.part_size = part_size;
     reply.part_delay = part_delay;
+    reply.gate_after_first_part = gate_after_first_part;
     return reply;
   }
   return ScriptedReply::text(404, "no such pack");

@@ -51,6 +51,9 @@ class DownloadService {
   // Sends pack bodies in parts of this size with this pause between them (0: at once).
   std::size_t part_size = 0;
   std::chrono::milliseconds part_delay{0};
+  // Holds the rest of every pack body after its first part until the test opens this gate of
+  // `server`.
+  std::optional<std::size_t> gate_after_first_part;
 
   ScriptServer server;
 

@@ -47,6 +47,13 @@ std::vector<ZipEntry> simple_pack(const std::vector<std::pair<std::string, std::
   return entries;
 }
 
+std::string game_folder_away_text(const std::string& game_dir) {
+  // clang-format off
+  return "install error: پوشه‌ی بازی این محصول پیدا نشد: " + game_dir +
+         ". اگر روی درایوی جداشدنی یا شبکه‌ای است، آن را وصل کنید و دوباره تلاش کنید.";
+  // clang-format on
+}
+
 std::string sha256_hex(std::string_view bytes) {
   return digest_hex(bytes, EVP_sha256());
 }

@@ -25,6 +25,9 @@ std::vector<ZipEntry> simple_pack(const std::vector<std::pair<std::string, std::
 // What simple_pack puts into the entry `source`.
 std::string content_of(const std::string& source);
 
+// The display text of an install or revert refused while the game folder is not there.
+std::string game_folder_away_text(const std::string& game_dir);
+
 std::string sha256_hex(std::string_view bytes);
 std::string md5_hex(std::string_view bytes);
 

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "commands/http_text.hpp"
+#include "support/test_certificates.hpp"
 
 namespace mavlet::test {
 
@@ -221,23 +222,7 @@ ScriptServer::ScriptServer(std::optional<ServerTls> tls) {
     // OpenSSL writes to the socket with write(2); a client that hangs up mid-reply must not kill
     // the test process with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
-    tls_ = SSL_CTX_new(TLS_server_method());
-    std::unique_ptr<BIO, decltype(&BIO_free)> cert_bio(
-        BIO_new_mem_buf(tls->certificate_pem.data(), static_cast<int>(tls->certificate_pem.size())),
-        &BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> key_bio(
-        BIO_new_mem_buf(tls->key_pem.data(), static_cast<int>(tls->key_pem.size())), &BIO_free);
-    X509* cert = PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr);
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr);
-    const bool usable = tls_ != nullptr && cert != nullptr && key != nullptr &&
-                        SSL_CTX_use_certificate(tls_, cert) == 1 &&
-                        SSL_CTX_use_PrivateKey(tls_, key) == 1;
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    if (!usable) {
-      SSL_CTX_free(tls_);
-      throw std::runtime_error("script server: unusable TLS certificate");
-    }
+    tls_ = server_tls_context(tls->certificate_pem, tls->key_pem);
   }
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -492,6 +477,16 @@ void ScriptServer::serve_requests(const ServerLink& link, std::size_t number) {
         if (at > 0 && !pause(reply.part_delay)) {
           sent = false;
           break;
+        }
+        if (at == part && reply.gate_after_first_part) {
+          std::unique_lock lock(mutex_);
+          if (!wait_until(lock, [&] {
+                return *reply.gate_after_first_part < gates_.size() &&
+                       gates_[*reply.gate_after_first_part];
+              })) {
+            sent = false;
+            break;
+          }
         }
         const std::string_view piece = body.substr(at, std::min(part, body.size() - at));
         const std::string_view allowed = piece.substr(0, std::min(piece.size(), limit - at));

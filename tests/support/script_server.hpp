@@ -71,6 +71,9 @@ struct ScriptedReply {
   std::size_t part_size = 0;
   // Pause before every part after the first.
   std::chrono::milliseconds part_delay{0};
+  // Waits until the test opens this gate (ScriptServer::add_gate) after the first part: the
+  // client has that part to itself, however late it reads, before anything more is sent.
+  std::optional<std::size_t> gate_after_first_part;
   // Pause before the status line.
   std::chrono::milliseconds delay{0};
   // Sends only this many bytes of the body, then closes the connection.

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -87,6 +88,26 @@ TestCertificates make_test_certificates() {
 
   return {certificate_pem(authority.get()), certificate_pem(server.get()),
           key_pem(server_key.get())};
+}
+
+ssl_ctx_st* server_tls_context(const std::string& certificate_pem, const std::string& key_pem) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  std::unique_ptr<BIO, decltype(&BIO_free)> cert_bio(
+      BIO_new_mem_buf(certificate_pem.data(), static_cast<int>(certificate_pem.size())), &BIO_free);
+  std::unique_ptr<BIO, decltype(&BIO_free)> key_bio(
+      BIO_new_mem_buf(key_pem.data(), static_cast<int>(key_pem.size())), &BIO_free);
+  X509* cert = PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr);
+  const bool usable = context != nullptr && cert != nullptr && key != nullptr &&
+                      SSL_CTX_use_certificate(context, cert) == 1 &&
+                      SSL_CTX_use_PrivateKey(context, key) == 1;
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!usable) {
+    SSL_CTX_free(context);
+    throw std::runtime_error("unusable TLS certificate");
+  }
+  return context;
 }
 
 }  // namespace mavlet::test

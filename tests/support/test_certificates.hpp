@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct ssl_ctx_st;
+
 namespace mavlet::test {
 
 struct TestCertificates {
@@ -16,5 +18,9 @@ struct TestCertificates {
 
 // Throws std::runtime_error when OpenSSL fails.
 TestCertificates make_test_certificates();
+
+// A TLS server context that presents the certificate with its key (PEM); the caller frees it with
+// SSL_CTX_free. Throws std::runtime_error when they cannot be used.
+ssl_ctx_st* server_tls_context(const std::string& certificate_pem, const std::string& key_pem);
 
 }  // namespace mavlet::test

@@ -10,6 +10,10 @@
 //
 // Without a desktop every file dialog is cancelled, unless --pick-file or --save-file says what
 // the file-open or the save dialog answers (for scripted runs of the attachment commands).
+//
+// --launcher FILE names the launcher that update_install replaces (none by default, so the
+// command is refused); its restart starts FILE in place of this runner, with this runner's own
+// arguments.
 
 #include <cstdio>
 #include <future>
@@ -23,6 +27,7 @@
 #include "lib/app_paths.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json.hpp"
+#include "lib/program_start.hpp"
 #include "lib/thread_tasks.hpp"
 #ifdef MAVLET_HAVE_SYSTEM_STORE
 #include "platform/libsecret.secret_store.hpp"
@@ -90,7 +95,7 @@ std::string trim(const std::string& text) {
 int usage() {
   std::fputs(
       "usage: mavlet-invoke [--store memory|system] [--data-dir DIR] [--pick-file FILE]"
-      " [--save-file FILE] < commands\n",
+      " [--save-file FILE] [--launcher FILE] < commands\n",
       stderr);
   return 2;
 }
@@ -99,6 +104,8 @@ int run(int argc, char** argv) {
   std::string store_kind = "memory";
   AppPaths paths = default_app_paths();
   ScriptedDialogs dialogs;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  std::filesystem::path launcher;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--store" && i + 1 < argc) {
@@ -110,6 +117,14 @@ int run(int argc, char** argv) {
       dialogs.picked_file = std::filesystem::absolute(argv[++i]);
     } else if (arg == "--save-file" && i + 1 < argc) {
       dialogs.save_path = std::filesystem::absolute(argv[++i]);
+    } else if (arg == "--launcher" && i + 1 < argc) {
+      std::error_code error;
+      launcher = std::filesystem::canonical(argv[++i], error);
+      if (error) {
+        std::fprintf(stderr, "mavlet-invoke: --launcher %s: %s\n", argv[i],
+                     error.message().c_str());
+        return 2;
+      }
     } else {
       return usage();
     }
@@ -129,7 +144,13 @@ int run(int argc, char** argv) {
   LineWriter out;
   PrintingEvents events(out);
   ThreadTaskRunner tasks;
-  Services services{*store, events, tasks, paths, &dialogs, nullptr, {}};
+  Services services{*store, events, tasks, paths, &dialogs, nullptr, {}, {}};
+  if (!launcher.empty()) {
+    services.program.executable = launcher;
+    services.program.restart = [&launcher, &arguments] {
+      return exec_program(launcher, arguments);
+    };
+  }
   // An install that a crash or a kill cut short is undone before anything else runs.
   recover_unfinished_installs(paths);
 

@@ -298,6 +298,19 @@ inline const Check kUser = object({{"id", text()},
                                    {"email", text()},
                                    {"emailVerified", boolean(), true}});
 
+// The launcher's own answers of self-update (the core makes them, not the service).
+inline const Check kUpdateCheckResult = object({{"available", boolean()},
+                                                {"currentVersion", text()},
+                                                {"version", or_null(text()), true},
+                                                {"notes", or_null(text()), true},
+                                                {"pubDate", or_null(text()), true}});
+
+inline const Check kUpdateProgress =
+    object({{"phase", one_of({"downloading", "installing", "done", "error"})},
+            {"downloadedBytes", integer(0)},
+            {"totalBytes", or_null(integer(0)), true},
+            {"message", or_null(text()), true}});
+
 inline void expect_shape(const Check& shape, const json& value, const std::string& what) {
   Problems problems;
   shape(value, "data", problems);

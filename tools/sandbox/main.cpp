@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "reply.hpp"
 #include "service.hpp"
 #include "transport.hpp"
+#include "updater_host.hpp"
 
 using namespace mavlet::sandbox;
 
@@ -69,13 +72,34 @@ int main(int argc, char** argv) {
     return 1;
   }
   set_pack_host_url(*sandbox, "http://127.0.0.1:" + std::to_string((*packs)->port()));
+  std::unique_ptr<UpdaterHost> updater;
+  if (!line->updater.empty()) {
+    auto releases = make_launcher_releases(line->updater_standin, line->updater_key);
+    if (!releases) {
+      std::fprintf(stderr, "mavlet-sandbox: %s\n", releases.error().c_str());
+      return 1;
+    }
+    auto host = UpdaterHost::start(
+        std::make_shared<const LauncherReleases>(std::move(releases).value()), sandbox->updater);
+    if (!host) {
+      std::fprintf(stderr, "mavlet-sandbox: %s\n", host.error().c_str());
+      return 1;
+    }
+    updater = std::move(host).value();
+    std::error_code ignored;
+    std::filesystem::create_directories(line->updater, ignored);
+    std::ofstream(std::filesystem::path(line->updater) / "authority.pem")
+        << updater->authority_pem();
+  }
   // Scripts read the port from this first line, so it goes out whole and at once.
   std::printf("listening on %s\n", url.c_str());
+  if (updater) std::printf("updater on %s\n", updater->origin().c_str());
   std::fflush(stdout);
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   (*server)->stop();
   (*packs)->stop();
+  if (updater) updater->stop();
   return 0;
 }

@@ -13,7 +13,11 @@ const char* const kUsage =
     "  --token-ttl SECONDS  lifetime of access tokens (default 900)\n"
     "  --bench-pack-mib N   also publish demo-game's release \"bench\", one pack of N MiB\n"
     "  --write-game DIR     write demo-game's Steam 1.4.2 game folder into DIR and exit\n"
-    "The first line on standard output is \"listening on http://127.0.0.1:PORT\".\n";
+    "  --updater DIR        also serve launcher releases over TLS; writes DIR/authority.pem\n"
+    "  --updater-standin FILE  the stand-in launcher the releases are made of\n"
+    "  --updater-key FILE   the unencrypted minisign key that signs them\n"
+    "The first line on standard output is \"listening on http://127.0.0.1:PORT\"; with --updater\n"
+    "the second is \"updater on https://127.0.0.1:PORT\".\n";
 
 namespace {
 
@@ -54,13 +58,23 @@ Result<CommandLine, std::string> parse_command_line(const std::vector<std::strin
                                            {"--bench-pack-mib", 0, 4000}};
     auto known = std::find_if(std::begin(numerics), std::end(numerics),
                               [&](const Numeric& n) { return name == n.name; });
-    if (name == "--write-game") {
+    const struct {
+      const char* name;
+      std::string* value;
+      const char* noun;
+    } paths[] = {{"--write-game", &line.write_game, "a folder"},
+                 {"--updater", &line.updater, "a folder"},
+                 {"--updater-standin", &line.updater_standin, "a file"},
+                 {"--updater-key", &line.updater_key, "a file"}};
+    const auto path = std::find_if(std::begin(paths), std::end(paths),
+                                   [&](const auto& p) { return name == p.name; });
+    if (path != std::end(paths)) {
       if (!value) {
         if (i + 1 >= args.size()) return fail(name + " needs a value");
         value = args[++i];
       }
-      if (value->empty()) return fail(name + " needs a folder");
-      line.write_game = *value;
+      if (value->empty()) return fail(name + " needs " + path->noun);
+      *path->value = *value;
       continue;
     }
     if (known == std::end(numerics)) return fail("unknown option " + args[i]);

@@ -6,6 +6,7 @@
 
 #include "lib/result.hpp"
 #include "state.hpp"
+#include "support/update_bundle.hpp"
 
 namespace mavlet::sandbox {
 
@@ -14,10 +15,17 @@ struct CommandLine {
   bool help = false;
   // --write-game DIR: write the demo game folder there and exit instead of serving.
   std::string write_game;
+  // --updater DIR: also serve launcher releases over TLS, the authority's certificate written to
+  // DIR/authority.pem. The releases are made from --updater-standin (the stand-in launcher) and
+  // signed with --updater-key (an unencrypted minisign key); both default to the test tree's.
+  std::string updater;
+  std::string updater_standin = test::standin_launcher();
+  std::string updater_key = test::update_key_folder() / "minisign.key";
 };
 
-// "--port N", "--seed N", "--token-ttl SECONDS", "--bench-pack-mib N", "--write-game DIR" (also
-// as "--port=N"), "--help". An unknown
+// "--port N", "--seed N", "--token-ttl SECONDS", "--bench-pack-mib N", "--write-game DIR",
+// "--updater DIR", "--updater-standin FILE", "--updater-key FILE" (also as "--port=N"),
+// "--help". An unknown
 // option or a value that is not a number in range is an error naming it.
 Result<CommandLine, std::string> parse_command_line(const std::vector<std::string>& args);
 

@@ -53,5 +53,23 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(CommandLine, UpdaterOptions) {
+  auto defaults = parse_command_line({});
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->updater, "") << "no updater unless asked";
+  EXPECT_EQ(defaults->updater_standin, test::standin_launcher().string());
+  EXPECT_EQ(defaults->updater_key, (test::update_key_folder() / "minisign.key").string());
+
+  auto line = parse_command_line(
+      {"--updater", "/tmp/u", "--updater-standin=/tmp/s", "--updater-key", "/tmp/k"});
+  ASSERT_TRUE(line) << line.error();
+  EXPECT_EQ(line->updater, "/tmp/u");
+  EXPECT_EQ(line->updater_standin, "/tmp/s");
+  EXPECT_EQ(line->updater_key, "/tmp/k");
+  EXPECT_EQ(parse_command_line({"--updater="}).error(), "--updater needs a folder");
+  EXPECT_EQ(parse_command_line({"--updater-key="}).error(), "--updater-key needs a file");
+  EXPECT_EQ(parse_command_line({"--updater"}).error(), "--updater needs a value");
+}
+
 }  // namespace
 }  // namespace mavlet::sandbox

@@ -1,10 +1,7 @@
 #include "pack_host.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,87 +91,27 @@ std::optional<ByteRange> parse_range(const std::optional<std::string>& header, u
 
 Result<std::unique_ptr<PackHost>, std::string> PackHost::start(PackResolver resolve,
                                                                PackHostControl& control) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = 0;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 64) != 0) {
-    std::string error = std::string("pack host cannot listen: ") + std::strerror(errno);
-    ::close(fd);
-    return fail(std::move(error));
-  }
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  std::unique_ptr<PackHost> host(
-      new PackHost(fd, ntohs(address.sin_port), std::move(resolve), control));
-  host->acceptor_ = std::thread([raw = host.get()] { raw->accept_loop(); });
+  std::unique_ptr<PackHost> host(new PackHost(std::move(resolve), control));
+  auto listener = Listener::start([raw = host.get()](int fd) { raw->serve(fd); }, "pack host");
+  if (!listener) return fail(std::move(listener).error());
+  host->listener_ = std::move(listener).value();
   return host;
 }
 
-PackHost::PackHost(int listen_fd, uint16_t port, PackResolver resolve, PackHostControl& control)
-    : listen_fd_(listen_fd), port_(port), resolve_(std::move(resolve)), control_(control) {}
+PackHost::PackHost(PackResolver resolve, PackHostControl& control)
+    : resolve_(std::move(resolve)), control_(control) {}
 
 PackHost::~PackHost() {
   stop();
 }
 
-void PackHost::stop() {
-  if (!stopping_.exchange(true)) ::shutdown(listen_fd_, SHUT_RDWR);
-  if (acceptor_.joinable()) acceptor_.join();
-  std::map<uint64_t, std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    if (listen_fd_ >= 0) {
-      ::close(listen_fd_);
-      listen_fd_ = -1;
-    }
-    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
-    workers.swap(workers_);
-  }
-  for (auto& [id, worker] : workers) worker.join();
+uint16_t PackHost::port() const {
+  return listener_->port();
 }
 
-void PackHost::accept_loop() {
-  while (true) {
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (stopping_) {
-      if (fd >= 0) ::close(fd);
-      return;
-    }
-    if (fd < 0) {
-      if (errno == EMFILE || errno == ENFILE) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      continue;
-    }
-    // A client that stops reading must not hold a thread for good.
-    timeval timeout{30, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::lock_guard lock(mutex_);
-    for (uint64_t id : finished_) {
-      auto it = workers_.find(id);
-      if (it != workers_.end()) {
-        it->second.join();
-        workers_.erase(it);
-      }
-    }
-    finished_.clear();
-    const uint64_t id = next_worker_++;
-    connections_.insert(fd);
-    workers_.emplace(id, std::thread([this, fd, id] {
-                       serve(fd);
-                       std::lock_guard done(mutex_);
-                       connections_.erase(fd);
-                       ::close(fd);
-                       finished_.push_back(id);
-                     }));
-  }
+void PackHost::stop() {
+  stopping_ = true;
+  if (listener_) listener_->stop();
 }
 
 void PackHost::serve(int fd) {

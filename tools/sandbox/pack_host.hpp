@@ -21,17 +21,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http.hpp"
 #include "lib/result.hpp"
+#include "listener.hpp"
 #include "zip_image.hpp"
 
 namespace mavlet::sandbox {
@@ -84,26 +82,18 @@ class PackHost {
   PackHost(const PackHost&) = delete;
   PackHost& operator=(const PackHost&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const;
   // Stops accepting, ends every connection (stalled ones too) and waits for their threads.
   void stop();
 
  private:
-  PackHost(int listen_fd, uint16_t port, PackResolver resolve, PackHostControl& control);
-  void accept_loop();
+  PackHost(PackResolver resolve, PackHostControl& control);
   void serve(int fd);
 
-  int listen_fd_;
-  uint16_t port_;
   PackResolver resolve_;
   PackHostControl& control_;
-  std::thread acceptor_;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
-  std::set<int> connections_;
-  std::map<uint64_t, std::thread> workers_;
-  std::vector<uint64_t> finished_;
-  uint64_t next_worker_ = 0;
+  std::unique_ptr<Listener> listener_;
 };
 
 // The byte range a Range header asks for in a pack of `size` bytes: nullopt when the header is

@@ -46,6 +46,7 @@ std::unique_ptr<Sandbox> make_sandbox(const Options& options) {
   add_wallet_routes(router, state);
   add_media_routes(router, state.catalog);
   add_control_routes(router, state, sandbox->refresh_gate);
+  add_updater_control_routes(router, sandbox->updater);
   auto releases = make_release_catalog(options.bench_pack_mib);
   if (!releases) {
     // The demo archives are built from data compiled in; failing here is a fault of this tool.

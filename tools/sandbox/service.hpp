@@ -8,6 +8,7 @@
 
 #include "control.hpp"
 #include "http.hpp"
+#include "launcher_updates.hpp"
 #include "releases.hpp"
 #include "router.hpp"
 #include "state.hpp"
@@ -19,6 +20,7 @@ struct Sandbox {
   Router router;
   RefreshGate refresh_gate;
   DownloadService downloads;  // releases, tickets and the pack host's controls
+  UpdaterControl updater;     // what the launcher updater serves; its own lock
   std::mutex mutex;           // guards `state` for the whole of each request
 };
 

@@ -1,15 +1,11 @@
 #include "transport.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -289,95 +285,35 @@ std::string serialize_response(const Response& response, bool keep_alive) {
 Result<std::unique_ptr<LoopbackServer>, std::string> LoopbackServer::start(uint16_t port,
                                                                            Endpoint endpoint,
                                                                            TransportLimits limits) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 128) != 0) {
-    std::string error = std::string("cannot listen on 127.0.0.1:") + std::to_string(port) + ": " +
-                        std::strerror(errno);
-    ::close(fd);
-    return fail(std::move(error));
-  }
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  std::unique_ptr<LoopbackServer> server(
-      new LoopbackServer(fd, ntohs(address.sin_port), std::move(endpoint), limits));
-  server->acceptor_ = std::thread([raw = server.get()] { raw->accept_loop(); });
+  std::unique_ptr<LoopbackServer> server(new LoopbackServer(std::move(endpoint), limits));
+  ListenerSettings settings;
+  settings.port = port;
+  settings.idle_timeout_ms = limits.idle_timeout_ms;
+  settings.max_connections = limits.max_connections;
+  settings.refuse = [raw = server.get()](int fd) {
+    send_all(fd, serialize_response(raw->endpoint_.refuse(503), false));
+  };
+  auto listener =
+      Listener::start([raw = server.get()](int fd) { raw->serve(fd); }, "the service", settings);
+  if (!listener) return fail(std::move(listener).error());
+  server->listener_ = std::move(listener).value();
   return server;
 }
 
-LoopbackServer::LoopbackServer(int listen_fd, uint16_t port, Endpoint endpoint,
-                               TransportLimits limits)
-    : listen_fd_(listen_fd), port_(port), endpoint_(std::move(endpoint)), limits_(limits) {}
+LoopbackServer::LoopbackServer(Endpoint endpoint, TransportLimits limits)
+    : endpoint_(std::move(endpoint)), limits_(limits) {}
 
 LoopbackServer::~LoopbackServer() {
   stop();
 }
 
-void LoopbackServer::stop() {
-  if (!stopping_.exchange(true)) {
-    // Wakes the blocked accept(); the acceptor then sees `stopping_`.
-    ::shutdown(listen_fd_, SHUT_RDWR);
-  }
-  if (acceptor_.joinable()) acceptor_.join();
-  std::map<uint64_t, std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    if (listen_fd_ >= 0) {
-      ::close(listen_fd_);
-      listen_fd_ = -1;
-    }
-    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
-    workers.swap(workers_);
-  }
-  for (auto& [id, worker] : workers) worker.join();
+uint16_t LoopbackServer::port() const {
+  return listener_->port();
 }
 
-void LoopbackServer::accept_loop() {
-  while (true) {
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (stopping_) {
-      if (fd >= 0) ::close(fd);
-      return;
-    }
-    if (fd < 0) {
-      if (errno == EMFILE || errno == ENFILE)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
-    timeval timeout{limits_.idle_timeout_ms / 1000, (limits_.idle_timeout_ms % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::lock_guard lock(mutex_);
-    if (connections_.size() >= limits_.max_connections) {
-      send_all(fd, serialize_response(endpoint_.refuse(503), false));
-      ::close(fd);
-      continue;
-    }
-    for (uint64_t id : finished_) {
-      auto it = workers_.find(id);
-      if (it != workers_.end()) {
-        it->second.join();
-        workers_.erase(it);
-      }
-    }
-    finished_.clear();
-    uint64_t id = next_worker_++;
-    connections_.insert(fd);
-    workers_.emplace(id, std::thread([this, fd, id] {
-                       serve(fd);
-                       std::lock_guard done(mutex_);
-                       connections_.erase(fd);
-                       ::close(fd);
-                       finished_.push_back(id);
-                     }));
-  }
+void LoopbackServer::stop() {
+  stopping_ = true;
+  if (listener_) listener_->stop();
 }
 
 void LoopbackServer::serve(int fd) {

@@ -11,16 +11,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http.hpp"
 #include "lib/result.hpp"
+#include "listener.hpp"
 
 namespace mavlet::sandbox {
 
@@ -49,28 +46,20 @@ class LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const;
   // Stops accepting, closes every open connection and waits for their threads. Idempotent.
   void stop();
 
  private:
-  LoopbackServer(int listen_fd, uint16_t port, Endpoint endpoint, TransportLimits limits);
-  void accept_loop();
+  LoopbackServer(Endpoint endpoint, TransportLimits limits);
   void serve(int fd);
 
-  int listen_fd_;
-  uint16_t port_;
   Endpoint endpoint_;
   TransportLimits limits_;
-  std::thread acceptor_;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
-  std::set<int> connections_;  // open connection sockets, closed by their own thread
   // One thread per connection; a finished one is joined when the next connection arrives (or at
   // stop), so that a long run with many short connections keeps no dead threads.
-  std::map<uint64_t, std::thread> workers_;
-  std::vector<uint64_t> finished_;
-  uint64_t next_worker_ = 0;
+  std::unique_ptr<Listener> listener_;
 };
 
 // The request-reading half of the transport, as a pure function over bytes so that it is tested

@@ -4,7 +4,7 @@ import { motion } from "motion/react";
 import { PlatformProvider, watchMarquees } from "@mavlet/ui";
 import { AnnouncementPopup } from "../announcements/AnnouncementPopup";
 import { PollInvitePopup } from "../poll/PollInvitePopup";
-import { BackgroundCanvas } from "./BackgroundCanvas";
+import { BackgroundCanvas } from "../effects/BackgroundCanvas";
 import { useDesktopPlatform } from "./platform";
 import {
   rememberScroll,

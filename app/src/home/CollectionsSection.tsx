@@ -36,7 +36,7 @@ export function CollectionsSection() {
   if (picked.length === 0) return null;
   const odd = picked.length % 2 === 1;
   return (
-    <section data-snap-section="" data-collections-section="">
+    <section className="section-rise" data-snap-section="" data-collections-section="">
       <SectionHeader
         icon={<PackageIcon />}
         title={

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { commandFixtures, sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, text, toastOf } from "./harness";
+import { browserSuite, fake, runUntil, text, toastOf } from "./harness";
 
 const { open } = browserSuite();
 
@@ -161,13 +161,12 @@ describe("adding to the cart", () => {
       answers,
       path: "/store/browse?kind=genre&value=rpg",
       reducedMotion: false,
+      stoppedClock: true,
     });
     const button = page
       .locator("[data-product-card=p-a]")
       .getByRole("button", { name: text("افزودن به سبد خرید") });
-    await button.waitFor();
-    await page.clock.install();
-    await page.clock.pauseAt(Date.now() + 1000);
+    await runUntil(page, button);
     await page.evaluate(() => {
       const w = window as unknown as { __landed: number };
       w.__landed = 0;

@@ -37,6 +37,8 @@ export interface OpenOptions {
   stoppedClock?: boolean;
   /** Every `Math.random()` of the page answers this. */
   random?: number;
+  /** Script text run in the page before its own scripts (stand-ins for what the machine offers). */
+  initScript?: string;
 }
 
 export interface OpenedPage {
@@ -99,12 +101,13 @@ export function browserSuite() {
     if (options.random !== undefined) {
       await context.addInitScript((r: number) => (Math.random = () => r), options.random);
     }
+    if (options.initScript) await context.addInitScript({ content: options.initScript });
     const page = await context.newPage();
     if (options.stoppedClock) {
+      // The installed clock runs until it is paused, and pausing must be ahead of it: a day ahead
+      // is ahead however slow the machine, and nothing of the page exists yet to feel the jump.
       await page.clock.install({ time: CLOCK_START });
-      // The installed clock runs until paused, and pausing at a moment already past fails: the
-      // pause lies far enough ahead that no busy machine gets there first.
-      await page.clock.pauseAt(CLOCK_START + 60_000);
+      await page.clock.pauseAt(CLOCK_START + 24 * 3_600_000);
     }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>

@@ -128,7 +128,8 @@ export function CollectionDeck({ collection, tall = false }: { collection: Colle
             <div
               key={p.id}
               className={cx(
-                "deck-seat absolute inset-x-0 bottom-0 mx-auto w-[72%]",
+                "deck-seat absolute inset-x-0 bottom-0 mx-auto",
+                tall ? "w-[min(72%,11rem)]" : "w-[min(72%,9rem)]",
                 i === dealt && "deck-dealing",
               )}
               style={

@@ -1,0 +1,41 @@
+#pragma once
+// Puts a verified bundle in place of the running launcher. Everything new is written beside what
+// it replaces (a temporary file in the launcher's folder, a staging folder beside the release
+// folder), checked, and then swapped in with one rename, so that the old install is whole until
+// the moment the new one is: a failure at any step leaves it byte for byte as it was, and two
+// installs at once each work on names of their own.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+#include "updater/bundle.hpp"
+
+namespace mavlet {
+
+// The downloaded bundle: a temporary file beside the launcher, open for reading and writing.
+struct BundleFile {
+  std::filesystem::path path;
+  int fd = -1;
+};
+
+// A new temporary file in the folder of `executable` (named after it, mode 0600).
+Result<BundleFile, std::string> create_bundle_file(const std::filesystem::path& executable);
+
+// Whether `executable` stands in a release folder that a tarball replaces as a whole: the
+// launcher under its own name, with the release's desktop entry beside it. Anywhere else (a
+// launcher copied into ~/bin, say) only the launcher itself is replaced, and nothing else in its
+// folder is touched.
+bool in_release_folder(const std::filesystem::path& executable);
+
+// Installs the verified bundle held in `bundle` (whose bytes are `bytes`) over `executable`. A
+// bare executable is the bundle file itself, renamed over the launcher; a tarball is unpacked and
+// either swapped with the release folder (the old tree is then removed) or, outside one, its
+// launcher renamed over the old one. Either way the launcher ends up with mode 0755. The bundle
+// file is gone afterwards, whatever the outcome.
+Result<Done, std::string> install_bundle(const BundleFile& bundle, std::string_view bytes,
+                                         const std::filesystem::path& executable,
+                                         const UnpackLimits& limits);
+
+}  // namespace mavlet
