@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { BallotIcon, ClockIcon, cx, closesInText, formatNumber } from "@mavlet/ui";
+import { BallotIcon, ClockIcon, Hint, cx, closesInText, formatNumber } from "@mavlet/ui";
 import type { Ballot, PollRound } from "@mavlet/ui/contract";
 import { choiceMeter } from "./ballot";
 import { pollTexts as T } from "./texts";
@@ -37,14 +37,16 @@ export function PollRoundCard({ round, ballot }: { round: PollRound; ballot: Bal
           {open ? T.open : T.closed}
         </span>
         {closesIn && (
-          <span
-            className="inline-flex items-center gap-1 rounded-full bg-warning/15 px-2.5 py-0.5 text-xs font-semibold text-warning"
-            title={T.closesTooltip(closesIn)}
-            data-closes-in=""
-          >
-            <ClockIcon className="size-3.5" />
-            {closesIn}
-          </span>
+          <Hint label={T.closesTooltip(closesIn)}>
+            <span
+              tabIndex={0}
+              className="inline-flex items-center gap-1 rounded-full bg-warning/15 px-2.5 py-0.5 text-xs font-semibold text-warning"
+              data-closes-in=""
+            >
+              <ClockIcon className="size-3.5" />
+              {closesIn}
+            </span>
+          </Hint>
         )}
       </header>
       <p className="text-sm text-muted" data-round-counts="">

@@ -1,5 +1,5 @@
 import { useEffect, useState, type CSSProperties } from "react";
-import { CheckIcon, CoverArt, ExternalLink, PlusIcon, TitleMarquee, toPersianDigits } from "@mavlet/ui";
+import { CheckIcon, CoverArt, ExternalLink, Hint, PlusIcon, TitleMarquee, toPersianDigits } from "@mavlet/ui";
 import type { PollTitle } from "@mavlet/ui/contract";
 import { titleColour } from "./ballot";
 import { pollTexts as T } from "./texts";
@@ -62,17 +62,21 @@ function VoteButton({ selected, spent, pending, onChoose }: VoteState & { select
 
   const label = selected ? T.retract : spent ? T.spent : T.vote;
   return (
-    <button
-      type="button"
-      aria-label={label}
-      title={label}
-      aria-pressed={selected}
-      disabled={pending || (spent && !selected)}
-      onClick={() => onChoose(!selected)}
-      className="choice-key"
-      data-popping={popping ? "" : undefined}
-    >
-      {selected ? <CheckIcon className="size-4" /> : <PlusIcon className="size-4" />}
-    </button>
+    <Hint label={label}>
+      {/* A disabled button takes no pointer: the hint hangs on a wrapper around it. */}
+      <span className="inline-flex shrink-0">
+        <button
+          type="button"
+          aria-label={label}
+          aria-pressed={selected}
+          disabled={pending || (spent && !selected)}
+          onClick={() => onChoose(!selected)}
+          className="choice-key"
+          data-popping={popping ? "" : undefined}
+        >
+          {selected ? <CheckIcon className="size-4" /> : <PlusIcon className="size-4" />}
+        </button>
+      </span>
+    </Hint>
   );
 }

@@ -5,6 +5,7 @@ import {
   Button,
   EmptyState,
   HeartIcon,
+  Hint,
   HistoryIcon,
   PlusIcon,
   RefreshIcon,
@@ -210,17 +211,7 @@ function BalanceCard({
           </p>
         </div>
         <div className="mt-auto flex flex-wrap gap-2">
-          <span title={recheck.cooling ? T.checkedJustNow : undefined}>
-            <Button
-              variant="secondary"
-              disabled={recheck.cooling}
-              loading={recheck.checking}
-              onClick={() => void recheck.check()}
-            >
-              <RefreshIcon className="size-4" />
-              {recheck.cooling ? T.checkCooling(toPersianDigits(recheck.secondsLeft)) : T.check}
-            </Button>
-          </span>
+          <CheckButton recheck={recheck} />
           <Button variant="secondary" onClick={onDonate}>
             <HeartIcon className="size-4 text-coral" />
             {T.donate}
@@ -232,6 +223,30 @@ function BalanceCard({
         </div>
       </div>
     </TiltCard>
+  );
+}
+
+/** The re-check; while it cools down it says when the balance was last checked. */
+function CheckButton({ recheck }: { recheck: ReturnType<typeof useBalanceCheck> }) {
+  const button = (
+    <Button
+      variant="secondary"
+      disabled={recheck.cooling}
+      loading={recheck.checking}
+      onClick={() => void recheck.check()}
+    >
+      <RefreshIcon className="size-4" />
+      {recheck.cooling ? T.checkCooling(toPersianDigits(recheck.secondsLeft)) : T.check}
+    </Button>
+  );
+  if (!recheck.cooling) return button;
+  // A disabled button takes no pointer: the hint hangs on a focusable wrapper.
+  return (
+    <Hint label={T.checkedJustNow}>
+      <span tabIndex={0} className="inline-flex rounded-[var(--radius-control)]">
+        {button}
+      </span>
+    </Hint>
   );
 }
 

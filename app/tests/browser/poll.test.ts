@@ -243,9 +243,12 @@ describe("round card", () => {
     const { page } = await pausedOnPoll(30 * 60_000 + 10_000);
     const chip = page.locator("[data-closes-in]");
     expect(await plain(page, "[data-closes-in]")).toBe("۳۰ دقیقه تا بسته شدن");
-    expect((await chip.getAttribute("title"))?.replace(/\u200c/g, "")).toBe(
-      "این نظرسنجی ۳۰ دقیقه تا بسته شدن باز است.",
+    await chip.focus();
+    await runUntil(
+      page,
+      page.getByRole("tooltip").filter({ hasText: text("این نظرسنجی ۳۰ دقیقه تا بسته شدن باز است.") }),
     );
+    await chip.blur();
     await page.clock.runFor(29_000);
     expect(await plain(page, "[data-closes-in]")).toBe("۳۰ دقیقه تا بسته شدن");
     await page.clock.runFor(1_000);
