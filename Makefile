@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
-.PHONY: all setup build build-asan run test format format-check install bench fuzz clean
+.PHONY: all setup build build-asan release run test format format-check install bench fuzz clean
 
 all: build
 
@@ -21,6 +21,11 @@ build-asan: setup $(UI_BUILD)
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 
+# The build for users (build/release/mavlet-launcher): no test automation in it.
+release: setup $(UI_BUILD)
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+
 run: build
 	@scripts/run.sh
 
@@ -33,8 +38,8 @@ format:
 format-check: setup
 	@scripts/format.sh check
 
-install: build
-	@cmake --install build
+install: release
+	@cmake --install build/release
 
 bench: build
 	@scripts/bench.sh

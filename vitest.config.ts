@@ -25,6 +25,20 @@ export default defineConfig({
           hookTimeout: 60_000,
         },
       },
+      {
+        test: {
+          // The real launcher in its window, driven through WebKitWebDriver (app/tests/window);
+          // needs the native build (build/mavlet-launcher, build/mavlet-sandbox).
+          name: "window",
+          environment: "node",
+          include: ["app/tests/window/**/*.test.ts"],
+          // Each test starts a desktop, a keyring, the local service and the launcher with its
+          // web processes; two files at a time keep the machine responsive.
+          maxWorkers: 2,
+          testTimeout: 90_000,
+          hookTimeout: 60_000,
+        },
+      },
     ],
   },
 });

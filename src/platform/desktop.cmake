@@ -28,6 +28,11 @@ if(MAVLET_CSP MATCHES "[\"\\\n]" OR MAVLET_CSP STREQUAL "")
   message(FATAL_ERROR "${MAVLET_CSP_FILE} must hold the policy on one line, without quotes or backslashes")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MAVLET_CSP_FILE})
+# Remote control by WebKit's WebDriver service (`--automation`) and scripted file dialogs, for the
+# tests that drive the real window. On in the presets the tests use; a build for users leaves it
+# off, and then the launcher holds no code that could let anything drive it.
+option(MAVLET_AUTOMATION "Let --automation put the launcher under WebDriver control (test builds only)" OFF)
+
 set(MAVLET_UI_DIR "" CACHE PATH
   "The interface's build output to embed; empty: app/dist when it holds a build, else the stand-in page")
 
@@ -86,12 +91,41 @@ file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER desktop_sources EXCLUDE REGEX "_test\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/(main|embed_main)\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
+list(FILTER desktop_sources EXCLUDE REGEX "\\.automation\\.cpp$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
 target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret PkgConfig::GTK
   PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI)
 
+# Automation comes as objects linked straight into each program, so that a program holds exactly
+# one of the two forms: the real one in a build for tests, the stand-ins in a build for users.
+add_library(mavlet_automation_on OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/webkit.automation.cpp)
+add_library(mavlet_automation_off OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/disabled.automation.cpp)
+foreach(form on off)
+  target_link_libraries(mavlet_automation_${form} PRIVATE mavlet_core PkgConfig::WEBKIT)
+endforeach()
+if(MAVLET_AUTOMATION)
+  set(mavlet_automation mavlet_automation_on)
+else()
+  set(mavlet_automation mavlet_automation_off)
+endif()
+
 add_executable(mavlet-launcher ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-target_link_libraries(mavlet-launcher PRIVATE mavlet_desktop)
+target_link_libraries(mavlet-launcher PRIVATE ${mavlet_automation} mavlet_desktop)
+
+# What a build for users holds: the launcher itself when automation is off; with it on, the same
+# program linked with the stand-ins, only for the test below.
+if(MAVLET_AUTOMATION)
+  add_executable(mavlet-launcher-for-users ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(mavlet-launcher-for-users PRIVATE mavlet_automation_off mavlet_desktop)
+  set_target_properties(mavlet-launcher-for-users PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+    ${CMAKE_BINARY_DIR}/tools)
+  add_test(NAME desktop.automation_only_in_test_builds
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/automation_symbols_test.sh $<TARGET_FILE:mavlet-launcher-for-users>
+    $<TARGET_FILE:mavlet-launcher>)
+else()
+  add_test(NAME desktop.automation_only_in_test_builds
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/automation_symbols_test.sh $<TARGET_FILE:mavlet-launcher>)
+endif()
 
 # ---- Tests: each in a desktop of its own (Xvfb, a private session bus, fresh XDG folders) -------
 
@@ -100,9 +134,10 @@ file(GLOB desktop_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
 list(FILTER desktop_tests EXCLUDE REGEX "/(libsecret|gio)\\.[^/]*_test\\.cpp$")
 file(GLOB desktop_test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/desktop/*.cpp)
 add_executable(mavlet-desktop-tests ${desktop_tests} ${desktop_test_support})
-target_link_libraries(mavlet-desktop-tests PRIVATE mavlet_desktop mavlet_test_support
-  GTest::gtest_main PkgConfig::X11 PkgConfig::BROTLI)
+target_link_libraries(mavlet-desktop-tests PRIVATE ${mavlet_automation} mavlet_desktop
+  mavlet_test_support GTest::gtest_main PkgConfig::X11 PkgConfig::BROTLI)
 target_compile_definitions(mavlet-desktop-tests PRIVATE
+  MAVLET_AUTOMATION_BUILD=$<BOOL:${MAVLET_AUTOMATION}>
   MAVLET_LAUNCHER="$<TARGET_FILE:mavlet-launcher>"
   MAVLET_BUILD_DIR="${CMAKE_BINARY_DIR}"
   MAVLET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

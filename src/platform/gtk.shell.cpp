@@ -15,6 +15,7 @@
 #include "lib/app_paths.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/thread_tasks.hpp"
+#include "platform/automation.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/gio.system_opener.hpp"
 #include "platform/gtk.widgets.hpp"
@@ -140,7 +141,8 @@ Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
   events.close_requested = [self] { on_window_close_request(self->ops); };
   events.size_changed = [self] { on_window_size_change(self->ops); };
   app->window = create_main_window(app->context.window, std::move(events));
-  app->dialogs = create_dialogs(app->window.get());
+  if (deps.automation) app->dialogs = scripted_dialogs();
+  if (!app->dialogs) app->dialogs = create_dialogs(app->window.get());
   app->services.emplace(Services{deps.secrets,
                                  *app->bridge,
                                  deps.tasks,
@@ -170,11 +172,14 @@ Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
 #ifndef NDEBUG
   spec.developer_tools = true;
 #endif
+  spec.automation = deps.automation;
   app->webview = create_webview(spec, *app->bridge);
   app->ops = window_ops(*app->window, *app->webview,
                         [self] { return self->tray != nullptr && tray_has_host(*self->tray); });
   show_window_with(*app->window, *app->webview);
-  webview_load_page(*app->webview, app->context.window.page);
+  // The origin's root, which the asset table answers with the entry page: the interface routes by
+  // the path, and "/index.html" is none of its addresses.
+  webview_load_page(*app->webview, "");
 
   if (auto failure = on_setup(*app)) return fail(std::move(*failure));
   return app;
@@ -273,9 +278,10 @@ int run(int argc, char** argv) {
   // An install that a crash, a kill or a power cut left unfinished is undone before anything
   // else can touch its product (only the instance that stays running gets here).
   recover_unfinished_installs(paths);
-  auto app =
-      start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener, start,
-                                             [&instance] { instance.server.reset(); }});
+  auto app = start_app(std::move(*context),
+                       AppDeps{secrets, tasks, std::move(paths), &opener, start,
+                               [&instance] { instance.server.reset(); }, &exec_program,
+                               automation_requested(args)});
   if (!app) {
     std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
     return kStartupFailure;

@@ -112,7 +112,9 @@ TEST_F(AppTest, ShowsTheEmbeddedPageInTheWindowAndTakesAScreenshot) {
         return unchanged >= 4;
       },
       std::chrono::seconds(12));
-  EXPECT_STREQ(webkit_web_view_get_uri(view), "mavlet://app/index.html");
+  // The origin's root, so the interface's router starts on its home address "/".
+  EXPECT_STREQ(webkit_web_view_get_uri(view), "mavlet://app/");
+  EXPECT_EQ(page_call(view, "return location.pathname"), "\"/\"");
   EXPECT_EQ(page_call(view, "return [document.documentElement.lang, document.documentElement.dir]"),
             "[\"fa\",\"rtl\"]");
 

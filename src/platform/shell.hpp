@@ -34,6 +34,9 @@ struct AppDeps {
   std::function<void()> release_instance = {};
   // Starts the new program in place of this process; a test records it instead.
   ExecProgram exec = &exec_program;
+  // Started with "--automation" in a build for tests: a WebDriver session may drive the view, and
+  // the file dialogs answer from the test's file when it names one (automation.hpp).
+  bool automation = false;
 };
 
 struct App;

@@ -33,6 +33,10 @@ constexpr std::uint32_t kMaxPayload = 8u << 20;
 constexpr auto kConnectPatience = std::chrono::seconds(2);
 // How long the second process waits for the running instance to take the start.
 constexpr int kAnswerSeconds = 10;
+// A running instance that closes the connection without an answer is ending (quit, killed,
+// crashed); it lets go of its lock as soon as the system has closed its files, and this start
+// takes its place. It waits this long for that.
+constexpr auto kEndingPatience = std::chrono::seconds(3);
 // A peer that stays silent this long is dropped, so it cannot hold a connection open for ever.
 constexpr guint kPeerSeconds = 5;
 
@@ -117,10 +121,18 @@ int connect_to_running(const sockaddr_un& address) {
   }
 }
 
-// Hands the start over; true once the running instance has taken it (or has it and is slow to
-// answer, which is no reason to start a second full instance beside it).
-bool hand_over(int fd, const std::string& payload) {
-  if (!peer_is_same_user(fd)) return false;
+enum class Handover {
+  Taken,    // the running instance has the start
+  Gone,     // it closed the connection without taking it: it is ending
+  Refused,  // the socket belongs to another user
+};
+
+// Hands the start over. Taken once the running instance has answered, or has the message and is
+// slow to answer, which is no reason to start a second full instance beside it. An instance on its
+// way out still holds its socket open and accepts, then closes without a word: that start was not
+// taken, and counting it as taken would lose it (the user starts the launcher and nothing opens).
+Handover hand_over(int fd, const std::string& payload) {
+  if (!peer_is_same_user(fd)) return Handover::Refused;
   timeval timeout{kAnswerSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -128,12 +140,23 @@ bool hand_over(int fd, const std::string& payload) {
   put_u32(message, kStartTag);
   put_u32(message, static_cast<std::uint32_t>(payload.size()));
   message += payload;
-  if (!write_all(fd, message)) return false;
+  if (!write_all(fd, message)) return Handover::Gone;
   char answer = 0;
   ssize_t n;
   do {
     n = recv(fd, &answer, 1, 0);
   } while (n < 0 && errno == EINTR);
+  if (n == 1 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return Handover::Taken;
+  return Handover::Gone;
+}
+
+// Waits for an ending instance to let go of the lock; true once this process holds it.
+bool take_lock_of_ending_instance(int lock_fd) {
+  auto deadline = std::chrono::steady_clock::now() + kEndingPatience;
+  while (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   return true;
 }
 
@@ -275,21 +298,26 @@ SingleInstance acquire_single_instance(const fs::path& folder, const std::string
     return result;
   }
   if (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    close(lock_fd);
     // A running instance holds the lock: hand the start to it.
     int fd = connect_to_running(address);
     if (fd < 0) {
+      close(lock_fd);
       result.note = "the running instance does not answer";
       return result;
     }
-    bool taken = hand_over(fd, payload);
+    Handover handover = hand_over(fd, payload);
     close(fd);
-    if (taken) {
+    if (handover == Handover::Taken) {
+      close(lock_fd);
       result.role = SingleInstance::Role::HandedOver;
-    } else {
-      result.note = "the running instance did not take the start";
+      return result;
     }
-    return result;
+    if (handover == Handover::Refused || !take_lock_of_ending_instance(lock_fd)) {
+      close(lock_fd);
+      result.note = "the running instance did not take the start";
+      return result;
+    }
+    // The instance ended while it was being handed the start: this one is the instance now.
   }
 
   // The first instance. A socket file left by a crashed instance is in the way of bind; the lock

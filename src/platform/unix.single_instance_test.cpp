@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -134,6 +136,59 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceDoesNotBlock) {
   EXPECT_EQ(instance.role, Role::First) << instance.note;
   EXPECT_EQ(second("|again").role, Role::HandedOver);
   EXPECT_EQ(starts_.size(), 1u);
+}
+
+// An instance on its way out (quit, killed): it still holds its lock and its socket, accepts a
+// second start and closes the connection without taking it, then the system closes its lock.
+class EndingInstance {
+ public:
+  EndingInstance(const fs::path& folder, bool lets_go) {
+    mkdir(folder.c_str(), 0700);
+    lock_fd_ = open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    flock(lock_fd_, LOCK_EX);
+    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = (folder / "instance.sock").string();
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listen_fd_, 4);
+    ending_ = std::async(std::launch::async, [this, lets_go] {
+      int peer = accept(listen_fd_, nullptr, nullptr);
+      char bytes[64];
+      (void)recv(peer, bytes, sizeof bytes, 0);
+      close(peer);
+      close(listen_fd_);
+      if (lets_go) close(lock_fd_);
+    });
+  }
+  ~EndingInstance() {
+    ending_.wait();
+    close(lock_fd_);
+  }
+
+ private:
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  std::future<void> ending_;
+};
+
+TEST_F(SingleInstanceTest, AStartHandedToAnEndingInstanceTakesItsPlace) {
+  EndingInstance ending(folder_, true);
+  auto started = std::async(std::launch::async, [this] { return first(); });
+  run_until([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  SingleInstance instance = started.get();
+  // Counted as taken, the start would be lost: nothing would open.
+  ASSERT_EQ(instance.role, Role::First) << instance.note;
+  EXPECT_EQ(second("|again").role, Role::HandedOver);
+  EXPECT_EQ(starts_.size(), 1u);
+}
+
+TEST_F(SingleInstanceTest, AnInstanceThatDropsTheStartAndStaysStartsAFurtherOne) {
+  EndingInstance stuck(folder_, false);
+  SingleInstance instance = second("|again");
+  EXPECT_EQ(instance.role, Role::Further);
+  EXPECT_EQ(instance.note, "the running instance did not take the start");
 }
 
 TEST_F(SingleInstanceTest, FolderOpenToOthersIsClosed) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/assets.hpp"
+#include "platform/automation.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/webview.hpp"
@@ -379,11 +380,13 @@ WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge) {
       "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
       "allow-universal-access-from-file-urls", FALSE, "enable-back-forward-navigation-gestures",
       FALSE, nullptr);
-  webview->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                               webview->web_context, "user-content-manager",
-                                               webview->content, "settings", settings, nullptr));
+  webview->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webview->web_context,
+                   "user-content-manager", webview->content, "settings", settings,
+                   "is-controlled-by-automation", spec.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_ref_sink(webview->view);
+  if (spec.automation) allow_automation(webview->view, spec.context->package);
   g_signal_connect(webview->view, "decide-policy", G_CALLBACK(on_decide_policy), webview.get());
   g_signal_connect(webview->view, "create", G_CALLBACK(on_create), webview.get());
   g_signal_connect(webview->view, "permission-request", G_CALLBACK(on_permission_request),

@@ -20,6 +20,9 @@ struct WebviewSpec {
   std::filesystem::path data_dir;
   std::filesystem::path cache_dir;
   bool developer_tools = false;
+  // The view is created controlled by automation and lets a WebDriver session drive it (only
+  // builds for tests; see automation.hpp).
+  bool automation = false;
 };
 
 struct Webview;
@@ -31,7 +34,7 @@ using WebviewHandle = std::unique_ptr<Webview, WebviewDeleter>;
 // Creates the view with the bridge wired in; nothing is loaded yet. Main thread.
 WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge);
 
-// Loads the app's page ("index.html") from its origin.
+// Loads `page` of the app's origin: "" for the origin's root, which the interface starts from.
 void webview_load_page(Webview& webview, const std::string& page);
 
 void webview_set_visible(Webview& webview, bool visible);

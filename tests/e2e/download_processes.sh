@@ -17,9 +17,10 @@ start_sandbox
 start_runner
 sign_in
 
-pack_host '{"fault":"none","rateBytesPerSecond":150000}'
+# The pack host goes silent after the first bytes, so the first job runs until it is paused,
+# however long the other runners take.
+pack_host '{"fault":"stall","afterBytes":30000}'
 start_download
-wait_event '"state":"running"'
 wait_event '"state":"running"'
 
 second=$(other_runner 'download_start {"productId":"demo-game","component":"steam"}')
@@ -34,7 +35,12 @@ grep -F '"command":"download_cancel"' <<<"$cancel" |
   fail "a second runner cancelled a download it does not run: $cancel"
 [[ -e $version_dir/pack.mpk.part ]] || fail "the running download's partial file is gone"
 
+send 'download_pause {"productId":"demo-game"}'
+expect '"ok":null'
+wait_event '"state":"paused"'
 control DELETE /_sandbox/pack-host >/dev/null
+send 'download_resume {"productId":"demo-game","component":"steam"}'
+expect '"ok":null'
 wait_event '"state":"done"'
 expect_verified "$version_dir/pack.mpk"
 expect_verified "$version_dir/pack.steam.mpk"

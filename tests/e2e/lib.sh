@@ -16,8 +16,12 @@ trap cleanup EXIT
 start_sandbox() {
   "$build/mavlet-sandbox" --port 0 "$@" >"$work/sandbox.out" 2>"$work/sandbox.err" &
   sandbox_pid=$!
-  for _ in $(seq 100); do
+  # Until it listens or ends: making its packs (hundreds of MiB for the hashing test) takes what
+  # it takes on a loaded machine; the two minutes are only a last resort.
+  local deadline=$((SECONDS + 120))
+  while ((SECONDS < deadline)); do
     grep -q '^listening on ' "$work/sandbox.out" 2>/dev/null && break
+    kill -0 "$sandbox_pid" 2>/dev/null || break
     sleep 0.05
   done
   MAVLET_CORE_URL=$(sed -n 's/^listening on //p' "$work/sandbox.out" | head -n1)

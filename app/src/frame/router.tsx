@@ -10,4 +10,10 @@ export const appRoutes = [
   },
 ];
 
+// The entry page's own file name is no address of the interface; a window or an old link that opens
+// it gets the home screen, as the origin's root does.
+if (window.location.pathname === "/index.html") {
+  window.history.replaceState(window.history.state, "", `/${window.location.search}${window.location.hash}`);
+}
+
 export const appRouter = createBrowserRouter(appRoutes);

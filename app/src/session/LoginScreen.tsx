@@ -237,8 +237,8 @@ export function LoginScreen() {
       className="relative flex h-full items-center justify-center overflow-hidden p-6"
       data-screen="LoginScreen"
     >
-      <span className="pointer-events-none absolute -top-40 end-[-10rem] size-[32rem] rounded-full bg-[var(--primary)]/25 blur-3xl" />
-      <span className="pointer-events-none absolute -bottom-40 start-[-10rem] size-[28rem] rounded-full bg-[var(--accent)]/15 blur-3xl" />
+      <span className="soft-glow -top-40 end-[-10rem] size-[32rem] [--glow:color-mix(in_oklab,var(--primary)_25%,transparent)]" />
+      <span className="soft-glow -bottom-40 start-[-10rem] size-[28rem] [--glow:color-mix(in_oklab,var(--accent)_15%,transparent)]" />
       <motion.div
         className="glass relative grid w-full max-w-4xl overflow-hidden rounded-[var(--radius-3xl)] shadow-[var(--elev-cinematic)] md:grid-cols-2"
         initial={{ opacity: 0, y: 24 }}

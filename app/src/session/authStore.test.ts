@@ -46,6 +46,10 @@ describe("stored state", () => {
       "an entry of version 1 with a user",
       { [AUTH_STORAGE_KEY]: JSON.stringify({ state: { user: maryam }, version: 1 }) },
     ],
+    [
+      "an entry of this version that holds a signed-in user",
+      { [AUTH_STORAGE_KEY]: JSON.stringify({ state: { user: maryam, initialized: true }, version: 2 }) },
+    ],
     ["corrupt JSON", { [AUTH_STORAGE_KEY]: "{not json" }],
     ["an entry that is not a record", { [AUTH_STORAGE_KEY]: "[1,2]" }],
   ])("starts signed out and unchecked with %s", (_name, initial) => {

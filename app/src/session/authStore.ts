@@ -80,6 +80,9 @@ export function createAuthStore({ clearCache, storage }: AuthDeps) {
         // Nothing of the user is ever written: every start asks the core, which holds the tokens.
         partialize: () => ({}),
         migrate: () => ({ user: null }),
+        // Nor is anything read back: an entry that holds a user (edited by hand, or written by
+        // another build) must not put that user on screen; only the start-up check decides.
+        merge: (_stored, current) => current,
       },
     ),
   );

@@ -68,6 +68,10 @@ describe("boot", () => {
       "an entry of another version holding a user",
       JSON.stringify({ state: { user: sampleUser() }, version: 1 }),
     ],
+    [
+      "an entry of this version holding a checked user",
+      JSON.stringify({ state: { user: sampleUser(), initialized: true }, version: 2 }),
+    ],
   ])("starts with %s in local storage", async (_name, stored) => {
     const { page } = await open({ storage: { "mavlet-auth": stored }, hold: ["auth_current_user"] });
     await page.getByText(text("در حال آمادهسازی…")).waitFor();
@@ -76,10 +80,23 @@ describe("boot", () => {
     expect(await page.evaluate(() => localStorage.getItem("mavlet-auth"))).not.toContain("displayName");
   });
 
-  it("restores the screen of the address after a reload", async () => {
-    const { page } = await open({ path: "/library", answers: { auth_current_user: sampleUser() } });
-    await page.locator("[data-screen=LibraryScreen]").waitFor();
+  it.each([
+    ["/library", "LibraryScreen"],
+    ["/store/browse?kind=genre&value=rpg", "BrowseScreen"],
+    ["/announcements/a-1", "AnnouncementScreen"],
+  ])("restores the screen of %s after a reload", async (path, screen) => {
+    const { page } = await open({ path, answers: { auth_current_user: sampleUser() } });
+    await page.locator(`[data-screen=${screen}]`).waitFor();
     await page.reload();
-    await page.locator("[data-screen=LibraryScreen]").waitFor();
+    await page.locator(`[data-screen=${screen}]`).waitFor();
+    expect(await page.evaluate(() => location.pathname + location.search)).toBe(path);
+  });
+
+  it("opens the home screen for the entry page's own name", async () => {
+    const { page } = await open({ path: "/index.html", answers: { auth_current_user: sampleUser() } });
+    await page.locator("[data-screen=HomeScreen]").waitFor();
+    expect(await page.evaluate(() => location.pathname)).toBe("/");
+    await page.reload();
+    await page.locator("[data-screen=HomeScreen]").waitFor();
   });
 });

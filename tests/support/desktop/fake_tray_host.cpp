@@ -100,8 +100,12 @@ bool FakeTrayHost::wait_for_item() {
 
 bool FakeTrayHost::wait_for_item_and_host_query() {
   if (!run_until([this] { return !items_.empty() && host_queries_ > 0; })) return false;
-  // The answer is on its way to the item; give it the moment it takes to arrive.
-  run_for(std::chrono::milliseconds(100));
+  // The answer is on its way to the item. A call of ours after it travels the same connection
+  // behind it, so once the item has answered that call it has also taken the answer in (a fixed
+  // pause here was too short for a loaded machine).
+  GVariant* id = item_property("Id");
+  if (id == nullptr) return false;
+  g_variant_unref(id);
   return true;
 }
 

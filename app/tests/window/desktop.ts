@@ -1,0 +1,125 @@
+import { spawn, type ChildProcess } from "node:child_process";
+import { randomUUID } from "node:crypto";
+import { writeFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+
+/** The repository's root; the suite drives what `make build` left in its build folder. */
+export const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
+export const buildDir = `${repoRoot}build`;
+
+const SESSION_SCRIPTS = [
+  `${repoRoot}tests/support/desktop-session.sh`,
+  `${repoRoot}tests/support/with-secret-service.sh`,
+  `${repoRoot}app/tests/window/services.sh`,
+];
+const START_LIMIT_MS = 30_000;
+const STOP_LIMIT_MS = 15_000;
+
+/** What services.sh reports once everything runs. */
+export interface DesktopInfo {
+  serviceUrl: string;
+  driverPort: number;
+  dialogAnswers: string;
+  home: string;
+  dataHome: string;
+  configHome: string;
+  cacheHome: string;
+  runtimeDir: string;
+  display: string;
+}
+
+/**
+ * What the native file dialogs answer in the launcher of a driven run: the folder picker, the
+ * file-open dialog and the save dialog; null (or left out) is a cancelled dialog. A save answer
+ * ending in "/" is a folder that the proposed file name is put into.
+ */
+export interface DialogAnswers {
+  folder?: string | null;
+  file?: string | null;
+  save?: string | null;
+}
+
+export interface Desktop {
+  info: DesktopInfo;
+  driverUrl: string;
+  /** Every process of the desktop belongs to this process group. */
+  processGroup: number;
+  /** ...and has this value in MAVLET_WINDOW_DESKTOP, which it inherited. */
+  marker: string;
+  /** Read by the launcher at each dialog, so it may change between two dialogs. */
+  setDialogAnswers(answers: DialogAnswers): void;
+  /** Ends every process of the desktop (launcher, driver, service, keyring, bus, display). */
+  stop(): Promise<void>;
+}
+
+/**
+ * A desktop of its own for one test: a display the server picks, a private session bus, an
+ * unlocked keyring, the local service and WebKitWebDriver, in fresh HOME and XDG folders. All of
+ * it is one process group, ended together by `stop`, and it also ends by itself when this process
+ * dies (its standard input closes).
+ */
+export async function startDesktop(): Promise<Desktop> {
+  const marker = randomUUID();
+  const child = spawn(SESSION_SCRIPTS[0]!, [...SESSION_SCRIPTS.slice(1), buildDir], {
+    detached: true,
+    stdio: ["pipe", "pipe", "pipe"],
+    env: { ...process.env, MAVLET_WINDOW_DESKTOP: marker },
+  });
+  let stderr = "";
+  child.stderr!.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
+  const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
+
+  const stop = async () => {
+    child.stdin!.end();
+    const timer = new Promise<"late">((resolve) => setTimeout(resolve, STOP_LIMIT_MS, "late").unref());
+    await Promise.race([exited, timer]);
+    killGroup(child);
+  };
+
+  try {
+    const info = await readReady(child, () => stderr);
+    return {
+      info,
+      driverUrl: `http://127.0.0.1:${info.driverPort}`,
+      processGroup: child.pid!,
+      marker,
+      setDialogAnswers: (answers) => writeFileSync(info.dialogAnswers, JSON.stringify(answers)),
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+/** Whatever of the group is still there (a helper process that ignored the orderly end). */
+function killGroup(child: ChildProcess) {
+  if (child.pid === undefined) return;
+  try {
+    process.kill(-child.pid, "SIGKILL");
+  } catch {
+    // The group has already gone.
+  }
+}
+
+function readReady(child: ChildProcess, stderr: () => string): Promise<DesktopInfo> {
+  return new Promise((resolve, reject) => {
+    let buffered = "";
+    const fail = (why: string) => {
+      clearTimeout(timer);
+      reject(new Error(`the test desktop did not start: ${why}\n${stderr()}`));
+    };
+    const timer = setTimeout(() => fail("no answer in time"), START_LIMIT_MS);
+    // "close" comes once the output is all read, so the failure carries the whole report.
+    const onExit = (code: number | null) => fail(`exit ${code}`);
+    child.once("close", onExit);
+    child.stdout!.on("data", (chunk: Buffer) => {
+      buffered += chunk.toString();
+      const line = buffered.split("\n").find((l) => l.startsWith("ready "));
+      if (!line) return;
+      clearTimeout(timer);
+      child.off("close", onExit);
+      resolve(JSON.parse(line.slice("ready ".length)) as DesktopInfo);
+    });
+  });
+}

@@ -1,0 +1,77 @@
+import { basename } from "node:path";
+import { test as base, type TestContext } from "vitest";
+import { startDesktop, type Desktop } from "./desktop";
+import { Launcher } from "./launcher";
+
+/** The local service's demo accounts (its own test data). */
+export const accounts = {
+  demo: { email: "demo@example.com", password: "demo-pass", name: "کاربر نمایشی" },
+  mfa: { email: "mfa@example.com", password: "demo-pass", name: "کاربر دومرحله‌ای", code: "123456" },
+} as const;
+
+export type Account = { email: string; password: string };
+
+/** Signs in through the sign-in screen as a user would: types the address and password, presses "ورود". */
+export async function signIn(launcher: Launcher, account: Account = accounts.demo): Promise<void> {
+  await launcher.type("ایمیل", account.email);
+  await launcher.type("رمز عبور", account.password);
+  await launcher.click("button", "ورود");
+}
+
+/** Waits for the frame around every screen: the rail with its menu. */
+export async function waitForFrame(launcher: Launcher): Promise<void> {
+  await launcher.find({ role: "navigation", name: "منو" });
+  await launcher.find({ role: "link", name: "صفحه اصلی" });
+}
+
+/** "signin.test.ts" + "signs in" → "signin--signs-in": the road's picture under build/artifacts/. */
+function pictureName(context: TestContext): string {
+  const file = basename(context.task.file.name).replace(/\.test\.ts$/, "");
+  const road = context.task.name
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-|-$/g, "");
+  return `${file}--${road}`;
+}
+
+interface WindowFixtures {
+  /** The test's own desktop: display, bus, keyring, local service and driver. */
+  desktop: Desktop;
+  /** The launcher on its first screen; its last screen is kept as a picture when the test ends. */
+  launcher: Launcher;
+  /** The launcher signed in as the demo account, on the home screen. */
+  app: Launcher;
+}
+
+/**
+ * A road through the real launcher: `test("...", async ({ launcher }) => ...)` starts on the
+ * sign-in screen, `test("...", async ({ app }) => ...)` signed in on the home screen. Everything
+ * the test started ends with it, whatever the outcome.
+ */
+export const test = base.extend<WindowFixtures>({
+  // eslint-disable-next-line no-empty-pattern -- Vitest reads the fixtures a fixture needs from this pattern.
+  desktop: async ({}, provide) => {
+    const desktop = await startDesktop();
+    try {
+      await provide(desktop);
+    } finally {
+      await desktop.stop();
+    }
+  },
+  launcher: async ({ desktop, task }, provide) => {
+    const launcher = await Launcher.start(desktop);
+    try {
+      await provide(launcher);
+    } finally {
+      await launcher.screenshot(pictureName({ task } as TestContext)).catch(() => undefined);
+      await launcher.quit();
+    }
+  },
+  app: async ({ launcher }, provide) => {
+    await signIn(launcher);
+    await waitForFrame(launcher);
+    await provide(launcher);
+  },
+});
+
+export { expect, describe } from "vitest";

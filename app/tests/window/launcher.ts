@@ -1,0 +1,346 @@
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { Capabilities, WebDriver, type WebElement } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http";
+import { buildDir, type Desktop, type DialogAnswers } from "./desktop";
+
+/** The interface's origin in the launcher's view. */
+export const APP_ORIGIN = "mavlet://app";
+export const artifactsDir = `${buildDir}/artifacts/window`;
+
+const LAUNCHER = `${buildDir}/mavlet-launcher`;
+const WAIT_MS = 15_000;
+const SESSION_MS = 40_000;
+const POLL_MS = 100;
+
+/** Texts compared as a user reads them: without zero-width non-joiners and with single blanks. */
+export const plain = (text: string) =>
+  text
+    .replace(/\u200c/g, "")
+    .replace(/\s+/g, " ")
+    .trim();
+
+/** What a finder looks for: a role with an accessible name, a visible text, or a field's label. */
+type Target = { role: string; name: string } | { text: string } | { label: string };
+
+/**
+ * Runs in the page: the first visible element for the target, or null. Roles cover the elements
+ * the interface uses (buttons, links, headings, text fields); a name matches the whole accessible
+ * name (aria-label, else the text) before a part of it. A text finds the innermost element that
+ * shows it. A label finds the field its <label> controls, else one with that aria-label or
+ * placeholder.
+ */
+const FIND_SCRIPT = `
+const target = arguments[0];
+const plain = (s) => (s || "").replace(/\\u200c/g, "").replace(/\\s+/g, " ").trim();
+const visible = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== "hidden";
+const ROLES = {
+  button: 'button, [role="button"], input[type="submit"], input[type="button"]',
+  link: 'a[href], [role="link"]',
+  heading: 'h1, h2, h3, h4, h5, h6, [role="heading"]',
+  navigation: 'nav, [role="navigation"]',
+  textbox: 'input:not([type]), input[type="text"], input[type="email"], input[type="password"], input[type="search"], textarea, [role="textbox"]',
+  checkbox: 'input[type="checkbox"], [role="checkbox"], [role="switch"]',
+};
+const all = (selector) => [...document.querySelectorAll(selector)].filter(visible);
+if ("role" in target) {
+  const wanted = plain(target.name);
+  const nameOf = (el) => plain(el.getAttribute("aria-label") || el.innerText || el.value || el.title);
+  const list = all(ROLES[target.role] || '[role="' + target.role + '"]');
+  return list.find((el) => nameOf(el) === wanted) || list.find((el) => nameOf(el).includes(wanted)) || null;
+}
+if ("text" in target) {
+  const wanted = plain(target.text);
+  const shows = (el) => plain(el.innerText).includes(wanted);
+  const list = all("body *").filter(shows);
+  return list.find((el) => ![...el.children].some(shows)) || null;
+}
+const wanted = plain(target.label);
+const label = all("label").find((l) => plain(l.innerText) === wanted);
+if (label && label.control) return label.control;
+return all("input, textarea, select").find(
+  (el) => plain(el.getAttribute("aria-label")) === wanted || plain(el.placeholder) === wanted) || null;
+`;
+
+/** Runs in the page: whether the element's box is the same two animation frames later. */
+const STILL_SCRIPT = `
+const [element, done] = arguments;
+const box = () => JSON.stringify(element.getBoundingClientRect());
+const before = box();
+requestAnimationFrame(() => requestAnimationFrame(() => done(box() === before)));
+`;
+
+/**
+ * Runs in the page: notes the text of every toast that appears, so that a failed wait can tell what
+ * the screen reported even after the toast has gone.
+ */
+const TOAST_LOG_SCRIPT = `
+if (!window.__toastsSeen) {
+  window.__toastsSeen = [];
+  const note = (el) => window.__toastsSeen.push(el.innerText.trim());
+  new MutationObserver((changes) => {
+    for (const change of changes)
+      for (const node of change.addedNodes)
+        if (node.nodeType === 1) {
+          if (node.matches("[data-toast]")) note(node);
+          node.querySelectorAll("[data-toast]").forEach(note);
+        }
+  }).observe(document.documentElement, { childList: true, subtree: true });
+}
+`;
+
+function describe(target: Target): string {
+  if ("role" in target) return `${target.role} "${target.name}"`;
+  if ("text" in target) return `text "${target.text}"`;
+  return `field "${target.label}"`;
+}
+
+/**
+ * The real launcher in its window, driven over WebDriver: started by WebKitWebDriver inside the
+ * test's desktop with "--automation", so the session drives the launcher's own view, with its
+ * bridge, its keyring and the local service behind it.
+ */
+export class Launcher {
+  private constructor(
+    readonly desktop: Desktop,
+    private driver: WebDriver,
+  ) {}
+
+  static async start(desktop: Desktop): Promise<Launcher> {
+    const launcher = new Launcher(desktop, await openSession(desktop));
+    await launcher.noteToasts();
+    return launcher;
+  }
+
+  /** The WebDriver session itself, for what the helpers below do not cover. */
+  get session(): WebDriver {
+    return this.driver;
+  }
+
+  /** Ends the launcher's process (the driver ends the program it started) and waits until it is gone. */
+  async quit(): Promise<void> {
+    try {
+      await this.driver.quit();
+    } catch {
+      // The launcher keeps its one window open when asked to close it, so the driver reports
+      // the window as gone while it ends the process anyway.
+    }
+    // A launcher still on its way out would take the next start as a second instance and hand it
+    // over, so the next session would find no window: wait until no launcher of this desktop is
+    // left, whoever its parent is by now.
+    const deadline = Date.now() + WAIT_MS;
+    while (launchersOf(this.desktop).length > 0) {
+      if (Date.now() > deadline) {
+        throw new Error(
+          `the launcher did not end with its session: ${JSON.stringify(launchersOf(this.desktop))}`,
+        );
+      }
+      await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+    }
+  }
+
+  /** Quits and starts the launcher again in the same desktop: same keyring, same data folders. */
+  async restart(): Promise<void> {
+    await this.quit();
+    this.driver = await openSession(this.desktop);
+    await this.noteToasts();
+  }
+
+  /** The interface's address: its path and query. */
+  async location(): Promise<string> {
+    return this.driver.executeScript<string>("return location.pathname + location.search");
+  }
+
+  /** Opens an address of the interface ("/library") as a reload there would. */
+  async go(path: string): Promise<void> {
+    await this.driver.get(APP_ORIGIN + path);
+    await this.noteToasts();
+  }
+
+  async reload(): Promise<void> {
+    await this.driver.navigate().refresh();
+    await this.noteToasts();
+  }
+
+  /** The texts of the toasts shown since the page was loaded (or the session started). */
+  async toasts(): Promise<string[]> {
+    return this.driver.executeScript<string[]>("return window.__toastsSeen || []");
+  }
+
+  private async noteToasts(): Promise<void> {
+    await this.driver.executeScript(TOAST_LOG_SCRIPT);
+  }
+
+  /** The page's visible text, compared as `plain` does. */
+  async text(): Promise<string> {
+    return plain(
+      await this.driver.executeScript<string>("return document.body ? document.body.innerText : ''"),
+    );
+  }
+
+  async waitForText(text: string, timeout = WAIT_MS): Promise<void> {
+    const wanted = plain(text);
+    await this.until(async () => (await this.text()).includes(wanted), `text "${text}"`, timeout);
+  }
+
+  async waitForTextGone(text: string, timeout = WAIT_MS): Promise<void> {
+    const wanted = plain(text);
+    await this.until(async () => !(await this.text()).includes(wanted), `no text "${text}"`, timeout);
+  }
+
+  /** Waits for the screen of that name (its `data-screen` mark) to be shown. */
+  async waitForScreen(name: string, timeout = WAIT_MS): Promise<void> {
+    await this.until(
+      () =>
+        this.driver.executeScript<boolean>(
+          "return !!document.querySelector('[data-screen=\"' + arguments[0] + '\"]')",
+          name,
+        ),
+      `screen ${name}`,
+      timeout,
+    );
+  }
+
+  async find(target: Target, timeout = WAIT_MS): Promise<WebElement> {
+    let found: WebElement | null = null;
+    await this.until(
+      async () => {
+        found = await this.driver.executeScript<WebElement | null>(FIND_SCRIPT, target);
+        return found !== null;
+      },
+      describe(target),
+      timeout,
+    );
+    return found!;
+  }
+
+  /** Clicks the element of that role and accessible name ("button", "ورود"). */
+  async click(role: string, name: string): Promise<void> {
+    await this.clickWhenStill({ role, name });
+  }
+
+  /** Clicks the innermost element showing that text. */
+  async clickText(text: string): Promise<void> {
+    await this.clickWhenStill({ text });
+  }
+
+  /** Types into the field of that label (or aria-label, or placeholder), replacing its value. */
+  async type(label: string, value: string): Promise<void> {
+    const field = await this.find({ label });
+    await field.clear();
+    await field.sendKeys(value);
+  }
+
+  /** The answers of the next native dialogs (folder picker, file-open, save). */
+  answerDialogs(answers: DialogAnswers): void {
+    this.desktop.setDialogAnswers(answers);
+  }
+
+  pickFolder(path: string | null): void {
+    this.answerDialogs({ folder: path });
+  }
+
+  pickFile(path: string | null): void {
+    this.answerDialogs({ file: path });
+  }
+
+  saveTo(path: string | null): void {
+    this.answerDialogs({ save: path });
+  }
+
+  /** Keeps a picture of the window's page as build/artifacts/window/NAME.png. */
+  async screenshot(name: string): Promise<string> {
+    mkdirSync(artifactsDir, { recursive: true });
+    const file = `${artifactsDir}/${name}.png`;
+    writeFileSync(file, await this.driver.takeScreenshot(), "base64");
+    return file;
+  }
+
+  /**
+   * A click lands where the element was measured; screens that slide or scale in would take it
+   * somewhere else, so it waits until the element has kept its place over two frames.
+   */
+  private async clickWhenStill(target: Target): Promise<void> {
+    const element = await this.find(target);
+    await this.until(
+      () => this.driver.executeAsyncScript<boolean>(STILL_SCRIPT, element),
+      `${describe(target)} to stop moving`,
+      WAIT_MS,
+    );
+    await element.click();
+  }
+
+  private async until(check: () => Promise<boolean>, what: string, timeout: number): Promise<void> {
+    try {
+      await this.driver.wait(check, timeout, undefined, POLL_MS);
+    } catch (error) {
+      const seen = await this.text().catch(() => "(the page cannot be read)");
+      const where = await this.location().catch(() => "?");
+      const toasts = await this.toasts().catch(() => []);
+      throw new Error(
+        `waited ${timeout} ms for ${what} on ${where}; toasts so far: ${JSON.stringify(toasts)}; the window shows: ${seen.slice(0, 600)}`,
+        {
+          cause: error,
+        },
+      );
+    }
+  }
+}
+
+/**
+ * The live launcher processes of a desktop, as "PID/PARENT": every process of the desktop carries
+ * its marker in its environment. One that has ended but is not reaped yet does not count.
+ */
+function launchersOf(desktop: Desktop): string[] {
+  const found: string[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== "mavlet-launcher") continue;
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+      const [state, parent] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (state === "Z") continue;
+      if (
+        readFileSync(`/proc/${entry}/environ`, "utf8").includes(`MAVLET_WINDOW_DESKTOP=${desktop.marker}`)
+      ) {
+        found.push(`${entry}/${parent}`);
+      }
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  return found;
+}
+
+async function openSession(desktop: Desktop): Promise<WebDriver> {
+  const capabilities = new Capabilities({
+    "webkitgtk:browserOptions": { binary: LAUNCHER, args: ["--automation"] },
+  });
+  const executor = new Executor(new HttpClient(desktop.driverUrl));
+  const driver = WebDriver.createSession(executor, capabilities);
+  // The driver waits for ever for a program that ended before it could connect; a bounded wait
+  // turns that into a failure that says what is left of the launcher.
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => {
+      const launchers = launchersOf(desktop);
+      let log = "";
+      try {
+        log = readFileSync(`${desktop.info.home}/driver.log`, "utf8");
+      } catch {
+        log = "(no driver log)";
+      }
+      reject(
+        new Error(
+          `no WebDriver session after ${SESSION_MS} ms; launchers (pid/parent): ${JSON.stringify(launchers)}; its log: ${log}`,
+        ),
+      );
+    }, SESSION_MS);
+  });
+  try {
+    await Promise.race([driver.getSession(), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+  return driver;
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The services of one real-window test, run inside a desktop of its own (Xvfb and a private bus,
+# tests/support/desktop-session.sh) and a Secret Service of its own (an unlocked gnome-keyring,
+# tests/support/with-secret-service.sh):
+#
+#   desktop-session.sh with-secret-service.sh services.sh BUILD_DIR
+#
+# It starts the local service and WebKitWebDriver (which starts the launcher with the environment
+# set up here), prints one line "ready {JSON}" with what the test needs to reach them, and keeps
+# them until its standard input ends: the test closes it when done, and a test runner that dies
+# closes it too, so nothing of a run outlives it.
+set -euo pipefail
+build=${1:?build folder}
+
+sandbox="" driver=""
+stop() {
+  # The launcher is WebKitWebDriver's child: ended first, so it never waits on a vanished driver.
+  if [[ -n $driver ]]; then
+    pkill -TERM -P "$driver" 2>/dev/null || true
+    kill "$driver" 2>/dev/null || true
+  fi
+  if [[ -n $sandbox ]]; then kill "$sandbox" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+}
+trap stop EXIT
+
+# The logs exist before the programs start: a background job opens its redirection only once it
+# runs, and the loops below read them at once.
+: >"$HOME/service.log"
+: >"$HOME/driver.log"
+"$build/mavlet-sandbox" --port 0 >"$HOME/service.log" 2>&1 </dev/null &
+sandbox=$!
+url=""
+for _ in $(seq 200); do
+  url=$(sed -n 's/^listening on //p' "$HOME/service.log" | head -n1)
+  [[ -n $url ]] && break
+  kill -0 "$sandbox" 2>/dev/null || break
+  sleep 0.025
+done
+[[ -n $url ]] || { echo "the local service did not start" >&2; cat "$HOME/service.log" >&2; exit 1; }
+
+# What the launcher inherits from the driver: the local service and the scripted dialog answers.
+export MAVLET_CORE_URL=$url MAVLET_TEST_DIALOGS=$HOME/dialog-answers.json
+# Port 0: the system picks a free port, found below among the driver's listening sockets, so runs
+# side by side never collide. A new session replaces one the driver may still hold, so a restart
+# never waits on a session whose program has already gone.
+WebKitWebDriver --port=0 --host=127.0.0.1 --replace-on-new-session >"$HOME/driver.log" 2>&1 \
+  </dev/null &
+driver=$!
+port=""
+for _ in $(seq 400); do
+  # find fails when a descriptor closes while it looks: no answer this round, not an error.
+  inodes=$(find "/proc/$driver/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n' || true)
+  if [[ -n $inodes ]]; then
+    # /proc/net/tcp: local address as HEXIP:HEXPORT, state 0A = listening, inode in column 10.
+    hex=$(awk -v inodes="$inodes" 'BEGIN { n = split(inodes, list, "\n"); for (i = 1; i <= n; i++) mine[list[i]] = 1 }
+      $4 == "0A" && ($10 in mine) { split($2, address, ":"); print address[2]; exit }' /proc/net/tcp)
+    [[ -n $hex ]] && port=$((16#$hex))
+  fi
+  [[ -n $port ]] && break
+  kill -0 "$driver" 2>/dev/null || break
+  sleep 0.025
+done
+[[ -n $port ]] || { echo "WebKitWebDriver did not start" >&2; cat "$HOME/driver.log" >&2; exit 1; }
+
+jq -cn --arg url "$url" --arg port "$port" --arg answers "$MAVLET_TEST_DIALOGS" \
+  '{serviceUrl: $url, driverPort: ($port | tonumber), dialogAnswers: $answers,
+    home: env.HOME, dataHome: env.XDG_DATA_HOME, configHome: env.XDG_CONFIG_HOME,
+    cacheHome: env.XDG_CACHE_HOME, runtimeDir: env.XDG_RUNTIME_DIR, display: env.DISPLAY}' |
+  sed 's/^/ready /'
+
+# Until the test is done with it.
+cat >/dev/null

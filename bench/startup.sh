@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Start-up and memory of the launcher against the least a WebKitGTK program can be
+# (mavlet-trivial-page: one window, one view, one small page from its own scheme), in the same run,
+# in a desktop of its own (Xvfb, a private bus, an unlocked keyring), as the X server delivers the
+# window's pictures:
+#
+#   first paint  exec to the first picture that is more than the window's plain background: the
+#                sign-in screen's first frame (its card then fades in); the trivial page's text
+#   settled      exec to the first picture of the settled screen (the entrance animations done)
+#   memory       proportional set size of the program's processes (UI, web and network process)
+#                idle on that screen 10 s after the start
+#
+# Each program starts once to warm the caches, then five times, in turns; the medians count.
+# Targets: first paint at most 0.2 s and memory at most 40 MB above the trivial page. Then the
+# sizes of the interface's files, raw and Brotli, the main script against the budget of the whole
+# interface (835,000 and 219,000 bytes). Exits 1 when a target is missed.
+#
+# Usage: bench/startup.sh [BUILD_DIR]
+#   BENCH_STARTS=3 bench/startup.sh    fewer starts
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+if [[ -z ${MAVLET_BENCH_INSIDE:-} ]]; then
+  for tool in mavlet-paint-probe mavlet-trivial-page mavlet-launcher; do
+    [[ -x $build/$tool ]] || { echo "build first: make build" >&2; exit 2; }
+  done
+  MAVLET_BENCH_INSIDE=1 exec "$here/../tests/support/desktop-session.sh" \
+    "$here/../tests/support/with-secret-service.sh" "$0" "$build" \
+    2> >(grep -v --line-buffered -e '^dbus-daemon' -e 'SpiRegistry' >&2)
+fi
+
+starts=${BENCH_STARTS:-5}
+settle=10
+# A settled screen: no cell of 20 x 20 pixels further than this from the last picture, on average
+# per colour channel (0 to 255). Below what the eye tells apart; above the noise of a blur.
+match=1.0
+# The launcher never reaches the service on its sign-in screen; an address nothing answers keeps
+# it from ever trying the real one.
+export MAVLET_CORE_URL=http://127.0.0.1:9
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One start: "FIRST SETTLED KIB" (milliseconds to the first drawn picture and to the settled one,
+# the memory after settling), and the probe's whole report in $work/NAME-N.txt.
+start() { # NAME PROGRAM N
+  local out=$work/$1-$3.txt
+  "$build/mavlet-paint-probe" --settle "$settle" -- "$2" >"$out"
+  awk -v tolerance="$match" '
+    $1 == "frame" && $5 == 0 && first == "" { first = $2 }
+    $1 == "frame" && $5 == 0 && $4 <= tolerance && settled == "" { settled = $2 }
+    $1 == "pss-total" { pss = $2 }
+    END { if (first == "") first = settled = "nan"; print first, settled, pss }' "$out"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+start trivial "$build/mavlet-trivial-page" 0 >/dev/null
+start launcher "$build/mavlet-launcher" 0 >/dev/null
+for n in $(seq "$starts"); do
+  start trivial "$build/mavlet-trivial-page" "$n" >>"$work/trivial"
+  start launcher "$build/mavlet-launcher" "$n" >>"$work/launcher"
+done
+
+missed=0
+report() { # WHAT UNIT TRIVIAL LAUNCHER [TARGET]
+  local over verdict=""
+  over=$(awk -v a="$4" -v b="$3" 'BEGIN { printf "%.2f", a - b }')
+  if [[ -n ${5:-} ]]; then
+    verdict="(target <= $5)  ok"
+    awk -v o="$over" -v t="$5" 'BEGIN { exit !(o <= t) }' || { verdict="(target <= $5)  MISSED"; missed=1; }
+  fi
+  printf '  %-14s trivial page %7.2f %s   launcher %7.2f %s   over %7.2f %s  %s\n' \
+    "$1" "$3" "$2" "$4" "$2" "$over" "$2" "$verdict"
+}
+column() { cut -d' ' -f"$2" "$work/$1" | median; }
+seconds() { awk -v v="$1" 'BEGIN { printf "%.3f", v / 1000 }'; }
+megabytes() { awk -v v="$1" 'BEGIN { printf "%.1f", v * 1024 / 1e6 }'; }
+echo "medians of $starts starts each, after one warm-up start:"
+report "first paint" s "$(seconds "$(column trivial 1)")" "$(seconds "$(column launcher 1)")" 0.2
+report "settled" s "$(seconds "$(column trivial 2)")" "$(seconds "$(column launcher 2)")"
+report "memory (PSS)" MB "$(megabytes "$(column trivial 3)")" "$(megabytes "$(column launcher 3)")" 40
+
+echo "where the memory is, process by process, in the last start of each:"
+for name in trivial launcher; do
+  awk -v who="$name" '$1 == "pss" {
+      printf "  %-8s %-16s %7.1f MB, %5.1f MB of it anonymous\n", who, $3, $4 * 1024 / 1e6, $5 * 1024 / 1e6 }' \
+    "$work/$name-$starts.txt"
+done
+
+# The interface's files as the launcher embeds them. The main script holds the whole interface;
+# its budget is for when every screen is in.
+dist=$here/../app/dist
+if [[ -d $dist ]]; then
+  echo "the interface's files, raw and Brotli (quality 11), in bytes:"
+  raw_total=0 packed_total=0
+  while IFS= read -r file; do
+    raw=$(stat -c %s "$file")
+    packed=$(brotli -c -q 11 "$file" | wc -c)
+    raw_total=$((raw_total + raw)) packed_total=$((packed_total + packed))
+    note=""
+    if [[ $file == */assets/index-*.js ]]; then
+      note="budget 835000 219000"
+      if ((raw > 835000 || packed > 219000)); then note+="  MISSED"; missed=1; else note+="  ok"; fi
+    fi
+    printf '  %-56s %9d %9d  %s\n' "/${file#"$dist"/}" "$raw" "$packed" "$note"
+  done < <(find "$dist" -type f | sort)
+  printf '  %-56s %9d %9d\n' "all files" "$raw_total" "$packed_total"
+fi
+exit "$missed"
