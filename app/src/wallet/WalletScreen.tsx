@@ -27,7 +27,7 @@ import { useWallet, useWalletTransactions, walletKeys } from "./queries";
 import { walletTexts as T } from "./texts";
 import { TopUpDialog } from "./TopUpDialog";
 import { TransactionDialog } from "./TransactionDialog";
-import { TransactionRow } from "./TransactionRow";
+import { WalletTransactionRow } from "./WalletTransactionRow";
 import { BalanceTrend } from "./BalanceTrend";
 
 type Filter = "all" | "credit" | "debit";
@@ -352,7 +352,7 @@ function History({
   return (
     <ul className="flex flex-col gap-2">
       {items.map((txn, index) => (
-        <TransactionRow key={txn.id} txn={txn} index={index} onOpen={onOpen} />
+        <WalletTransactionRow key={txn.id} txn={txn} index={index} onOpen={onOpen} />
       ))}
     </ul>
   );

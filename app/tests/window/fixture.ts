@@ -11,6 +11,21 @@ export const accounts = {
 
 export type Account = { email: string; password: string };
 
+/** The local service's open poll round (its own test data). */
+export const openPollRound = "round-1404-summer";
+
+/**
+ * Notes in the launcher's storage that the invitation to the open poll round was answered, as it
+ * is for a returning user: it would otherwise open over whatever screen a road is on 2.5 s after
+ * signing in.
+ */
+export async function answeredPollInvitation(launcher: Launcher): Promise<void> {
+  await launcher.session.executeScript(
+    "localStorage.setItem(arguments[0], '1')",
+    `mavlet.announce.poll.v1.${openPollRound}`,
+  );
+}
+
 /** Signs in through the sign-in screen as a user would: types the address and password, presses "ورود". */
 export async function signIn(launcher: Launcher, account: Account = accounts.demo): Promise<void> {
   await launcher.type("ایمیل", account.email);
@@ -39,7 +54,7 @@ interface WindowFixtures {
   desktop: Desktop;
   /** The launcher on its first screen; its last screen is kept as a picture when the test ends. */
   launcher: Launcher;
-  /** The launcher signed in as the demo account, on the home screen. */
+  /** The launcher signed in as the demo account, on the home screen; the poll has invited it before. */
   app: Launcher;
 }
 
@@ -68,6 +83,7 @@ export const test = base.extend<WindowFixtures>({
     }
   },
   app: async ({ launcher }, provide) => {
+    await answeredPollInvitation(launcher);
     await signIn(launcher);
     await waitForFrame(launcher);
     await provide(launcher);

@@ -19,8 +19,12 @@ export const plain = (text: string) =>
     .replace(/\s+/g, " ")
     .trim();
 
-/** What a finder looks for: a role with an accessible name, a visible text, or a field's label. */
-type Target = { role: string; name: string } | { text: string } | { label: string };
+/**
+ * What a finder looks for: a role with an accessible name, a visible text, or a field's label;
+ * `within` (a CSS selector) keeps the search inside the first element it matches, for a name that
+ * the screen shows more than once (every card's own vote button).
+ */
+type Target = ({ role: string; name: string } | { text: string } | { label: string }) & { within?: string };
 
 /**
  * Runs in the page: the first visible element for the target, or null. Roles cover the elements
@@ -41,7 +45,9 @@ const ROLES = {
   textbox: 'input:not([type]), input[type="text"], input[type="email"], input[type="password"], input[type="search"], textarea, [role="textbox"]',
   checkbox: 'input[type="checkbox"], [role="checkbox"], [role="switch"]',
 };
-const all = (selector) => [...document.querySelectorAll(selector)].filter(visible);
+const root = target.within ? document.querySelector(target.within) : document;
+if (!root) return null;
+const all = (selector) => [...root.querySelectorAll(selector)].filter(visible);
 if ("role" in target) {
   const wanted = plain(target.name);
   const nameOf = (el) => plain(el.getAttribute("aria-label") || el.innerText || el.value || el.title);
@@ -51,7 +57,8 @@ if ("role" in target) {
 if ("text" in target) {
   const wanted = plain(target.text);
   const shows = (el) => plain(el.innerText).includes(wanted);
-  const list = all("body *").filter(shows);
+  const inside = target.within ? [root, ...root.querySelectorAll("*")] : [...document.querySelectorAll("body *")];
+  const list = inside.filter(visible).filter(shows);
   return list.find((el) => ![...el.children].some(shows)) || null;
 }
 const wanted = plain(target.label);
@@ -89,9 +96,10 @@ if (!window.__toastsSeen) {
 `;
 
 function describe(target: Target): string {
-  if ("role" in target) return `${target.role} "${target.name}"`;
-  if ("text" in target) return `text "${target.text}"`;
-  return `field "${target.label}"`;
+  const where = target.within ? ` in ${target.within}` : "";
+  if ("role" in target) return `${target.role} "${target.name}"${where}`;
+  if ("text" in target) return `text "${target.text}"${where}`;
+  return `field "${target.label}"${where}`;
 }
 
 /**
@@ -213,9 +221,9 @@ export class Launcher {
     return found!;
   }
 
-  /** Clicks the element of that role and accessible name ("button", "ورود"). */
-  async click(role: string, name: string): Promise<void> {
-    await this.clickWhenStill({ role, name });
+  /** Clicks the element of that role and accessible name ("button", "ورود"), inside `within` when given. */
+  async click(role: string, name: string, within?: string): Promise<void> {
+    await this.clickWhenStill({ role, name, within });
   }
 
   /** Clicks the innermost element showing that text. */

@@ -5,7 +5,7 @@ import { walletTexts as T } from "./texts";
 import { ReasonIcon, SignedAmount, TypeBadge, reasonLabel } from "./transactionParts";
 
 /** One line of the history; it opens the transaction's detail. */
-export function TransactionRow({
+export function WalletTransactionRow({
   txn,
   index,
   onOpen,
