@@ -278,10 +278,9 @@ int run(int argc, char** argv) {
   // An install that a crash, a kill or a power cut left unfinished is undone before anything
   // else can touch its product (only the instance that stays running gets here).
   recover_unfinished_installs(paths);
-  auto app = start_app(std::move(*context),
-                       AppDeps{secrets, tasks, std::move(paths), &opener, start,
-                               [&instance] { instance.server.reset(); }, &exec_program,
-                               automation_requested(args)});
+  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener,
+                                                    start, [&instance] { instance.server.reset(); },
+                                                    &exec_program, automation_requested(args)});
   if (!app) {
     std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
     return kStartupFailure;
