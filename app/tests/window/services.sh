@@ -13,6 +13,29 @@ set -euo pipefail
 build=${1:?build folder}
 
 sandbox="" driver=""
+
+# Whether a process is still running (a zombie has ended; only its parent has not noticed yet).
+running() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  [[ ${stat##*) } != Z* ]]
+}
+
+# The running processes of this desktop whose name matches the pattern: every process of the
+# desktop carries its marker in its environment.
+desktop_processes() {
+  local dir comm
+  for dir in /proc/[0-9]*; do
+    read -r comm 2>/dev/null <"$dir/comm" || continue
+    # shellcheck disable=SC2053 # the pattern is meant to match as a pattern
+    [[ $comm == $1 ]] || continue
+    running "${dir#/proc/}" || continue
+    if grep -qzxF "MAVLET_WINDOW_DESKTOP=$MAVLET_WINDOW_DESKTOP" "$dir/environ" 2>/dev/null; then
+      echo "${dir#/proc/}"
+    fi
+  done
+}
+
 stop() {
   # The launcher is WebKitWebDriver's child: ended first, so it never waits on a vanished driver.
   if [[ -n $driver ]]; then
@@ -21,6 +44,18 @@ stop() {
   fi
   if [[ -n $sandbox ]]; then kill "$sandbox" 2>/dev/null || true; fi
   wait 2>/dev/null || true
+  # The web processes of a launcher that has gone linger for seconds, writing their caches under
+  # XDG_CACHE_HOME, and the folders around this script are removed as soon as it ends: once the
+  # launchers have ended, their web processes are ended too, and waited for.
+  if [[ -n ${MAVLET_WINDOW_DESKTOP:-} ]]; then
+    while [[ -n $(desktop_processes mavlet-launcher) ]]; do sleep 0.05; done
+    local left
+    while left=$(desktop_processes 'WebKit*') && [[ -n $left ]]; do
+      # shellcheck disable=SC2086 # one process id a word
+      kill -TERM $left 2>/dev/null || true
+      sleep 0.05
+    done
+  fi
 }
 trap stop EXIT
 
