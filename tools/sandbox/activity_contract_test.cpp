@@ -1,6 +1,7 @@
 // The replies of support, community and store held to the interface's contract schemas, before
 // and after the user acts, and the refusals of what the launcher must never send.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "contract_shapes.hpp"
@@ -224,6 +225,47 @@ TEST_F(ActivityContract, Support) {
     ASSERT_EQ(changed.status, 200) << changed.body;
     expect_shape(kTicketDetail, body_of(changed)["data"], action);
   }
+}
+
+TEST_F(ActivityContract, TicketTabs) {
+  // The demo account's tickets are pending (1040), solved (1031) and closed (1012).
+  const auto numbers = [this](const std::string& status) {
+    const json page = data("/api/v1/support/tickets?status=" + status + "&page=1&pageSize=20");
+    std::vector<long long> out;
+    for (const json& t : page["items"]) out.push_back(t["number"].get<long long>());
+    return out;
+  };
+  EXPECT_THAT(numbers("open"), ::testing::ElementsAre(1040));
+  EXPECT_THAT(numbers("closed"), ::testing::ElementsAre(1031, 1012));
+  EXPECT_THAT(numbers("pending"), ::testing::ElementsAre(1040));
+  EXPECT_THAT(numbers("solved"), ::testing::ElementsAre(1031));
+  EXPECT_THAT(numbers(""), ::testing::ElementsAre(1040, 1031, 1012));
+}
+
+TEST_F(ActivityContract, MessagesOfAttachmentsAlone) {
+  const auto upload_id = [this] {
+    Response uploaded = upload("launcher.log", "line\n");
+    EXPECT_EQ(uploaded.status, 201) << uploaded.body;
+    return body_of(uploaded)["data"]["id"];
+  };
+  const json ticket = {{"body", "  "},         {"diagnostics", nullptr}, {"orderId", nullptr},
+                       {"productId", nullptr}, {"subject", "گزارش"},     {"topicId", "account"}};
+  json bare = ticket;
+  bare["attachmentIds"] = json::array();
+  EXPECT_EQ(send("POST", "/api/v1/support/tickets", bare).status, 422);
+  json attached = ticket;
+  attached["attachmentIds"] = {upload_id()};
+  Response created = send("POST", "/api/v1/support/tickets", attached);
+  ASSERT_EQ(created.status, 201) << created.body;
+  const json detail = body_of(created)["data"];
+  EXPECT_EQ(detail["messages"][0]["body"], "");
+  EXPECT_EQ(detail["messages"][0]["attachments"].size(), 1u);
+
+  const std::string messages =
+      "/api/v1/support/tickets/" + detail["id"].get<std::string>() + "/messages";
+  EXPECT_EQ(send("POST", messages, {{"attachmentIds", json::array()}, {"body", ""}}).status, 422);
+  Response reply = send("POST", messages, {{"attachmentIds", {upload_id()}}, {"body", ""}});
+  EXPECT_EQ(reply.status, 201) << reply.body;
 }
 
 TEST_F(ActivityContract, Community) {

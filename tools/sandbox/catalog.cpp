@@ -518,7 +518,16 @@ json product_detail_json(const State& state, const Product& p, const Account& vi
   out["storySummary"] = p.story_summary;
   out["gameIntro"] = p.game_intro;
   out["screenshots"] = std::move(screenshots);
-  out["videos"] = json::array();
+  json videos = json::array();
+  for (const VideoClip& v : p.videos) {
+    const bool direct = v.direct && !catalog.trailer_data_url.empty();
+    videos.push_back({{"id", v.id},
+                      {"title", v.title},
+                      {"aparatUrl", text_or_null(v.aparat_url)},
+                      {"youtubeUrl", text_or_null(v.youtube_url)},
+                      {"directUrl", direct ? json(catalog.trailer_data_url) : json(nullptr)}});
+  }
+  out["videos"] = std::move(videos);
   out["compatibilityNotes"] = p.compatibility_notes;
   out["editions"] = std::move(editions);
   out["credits"] = std::move(credits);

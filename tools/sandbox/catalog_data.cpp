@@ -4,7 +4,9 @@
 #include <cmath>
 #include <random>
 
+#include "crypto.hpp"
 #include "media.hpp"
+#include "trailer.hpp"
 
 // Persian words joined by a zero-width non-joiner are written with "\u200c" so that the joiner
 // stays visible in the source.
@@ -150,6 +152,13 @@ std::vector<Product> products() {
     };
     p.links = pc_links(p.id, 184549376);
     p.screenshots = 4;
+    p.videos = {
+        {"alborz-trailer", "تریلر فارسی\u200cساز افسانه\u200cی البرز",
+         "https://example.com/mavlet/alborz-trailer/aparat",
+         "https://example.com/mavlet/alborz-trailer/youtube", true},
+        {"alborz-team", "پشت صحنه\u200cی ترجمه", "",
+         "https://example.com/mavlet/alborz-team/youtube", false},
+    };
     list.push_back(p);
   }
   {
@@ -541,6 +550,106 @@ std::vector<Product> products() {
     p.links = pc_links(p.id, 62914560);
     list.push_back(p);
   }
+  // The product page's install block, one product per case the demo account meets there:
+  // supporter releases open to everyone (installable, blocked as legacy, not yet released, for
+  // another platform) and a free product to claim.
+  {
+    Product p;
+    p.id = "caravan-tales";
+    p.game_id = "g-caravan";
+    p.title = "قصه\u200cهای کاروان";
+    p.title_en = "Caravan Tales";
+    p.cover_color = "#b45309";
+    p.category = "pc";
+    p.supporter_release = true;
+    p.supporter_price = 40000;
+    p.legacy = true;
+    p.genres = {"adventure", "text-base"};
+    p.tags = {"full-translation"};
+    p.released_at = "2020-09-01T09:00:00Z";
+    p.game_intro = "ماجرایی متنی در جاده\u200cی ابریشم.";
+    p.story_summary = "کاروانسالاری جوان باید بار امانت را به سمرقند برساند.";
+    p.long_description =
+        "## نسخه\u200cی حمایتی\n"
+        "این فارسی\u200cساز قدیمی برای همه رایگان است؛ نصب خودکار آن به\u200cزودی فراهم "
+        "می\u200cشود.";
+    p.compatibility_notes = "با نسخه\u200cی 1.1 بازی هماهنگ است.";
+    p.editions = pc_editions("1.1.0", "");
+    p.credits = team({"سپیده مرادی"}, {"امید کاظمی"});
+    p.changelog = {{"2020-09-01T09:00:00Z", {"انتشار نخستین نسخه\u200cی فارسی\u200cساز"}}};
+    p.links = pc_links(p.id, 8388608);
+    list.push_back(p);
+  }
+  {
+    Product p;
+    p.id = "lantern-night";
+    p.game_id = "g-lantern";
+    p.title = "شب فانوس";
+    p.title_en = "Lantern Night";
+    p.cover_color = "#0f766e";
+    p.category = "android";
+    p.supporter_release = true;
+    p.supporter_price = 30000;
+    p.genres = {"puzzle", "indie"};
+    p.tags = {"ui-translation"};
+    p.released_at = "2025-02-01T09:00:00Z";
+    p.game_intro = "معمای آرام موبایلی با فانوس\u200cهایی که باید روشن شوند.";
+    p.story_summary = "دختری فانوس\u200cدار شهر تاریک را شب به شب روشن می\u200cکند.";
+    p.long_description =
+        "## نسخه\u200cی حمایتی اندروید\n"
+        "فایل APK فارسی\u200cشده برای همه رایگان است.";
+    p.compatibility_notes = "اندروید ۹ و بالاتر.";
+    p.editions = {{"play", "گوگل\u200cپلی", "1.3.0", "", true}};
+    p.credits = team({"نرگس کریمی"}, {"لیلا احمدی"});
+    p.changelog = {{"2025-02-01T09:00:00Z", {"انتشار نخستین نسخه\u200cی فارسی\u200cساز"}}};
+    p.links = {
+        {p.id + "-apk", "فایل APK فارسی\u200cشده", "installer", p.id + ".apk", 36700160, ""}};
+    list.push_back(p);
+  }
+  {
+    Product p;
+    p.id = "ember-saga";
+    p.game_id = "g-ember";
+    p.title = "حماسه\u200cی اخگر";
+    p.title_en = "Ember Saga";
+    p.cover_color = "#be123c";
+    p.category = "pc";
+    p.supporter_release = true;
+    p.supporter_price = 60000;
+    p.coming_soon = true;
+    p.genres = {"fantasy", "adventure"};
+    p.tags = {"full-translation", "custom-font"};
+    p.game_intro = "نقش\u200cآفرینی حماسی که به\u200cزودی فارسی می\u200cشود.";
+    p.story_summary = "آخرین نگهبان آتش باید شعله را به قله برساند.";
+    p.long_description =
+        "## به\u200cزودی\n"
+        "این فارسی\u200cساز پس از انتشار برای همه رایگان خواهد بود.";
+    p.credits = team({"کاوه جعفری"}, {"نرگس کریمی"});
+    list.push_back(p);
+  }
+  {
+    Product p;
+    p.id = "paper-kingdom";
+    p.game_id = "g-paper";
+    p.title = "پادشاهی کاغذی";
+    p.title_en = "Paper Kingdom";
+    p.cover_color = "#4d7c0f";
+    p.category = "pc";
+    p.genres = {"indie", "arcade"};
+    p.tags = {"ui-translation", "steam"};
+    p.released_at = "2024-08-12T09:00:00Z";
+    p.game_intro = "استراتژی کوچک و رایگان در سرزمینی از کاغذ تاشده.";
+    p.story_summary = "شاه کاغذی باید پیش از باران قلمرو را یکپارچه کند.";
+    p.long_description =
+        "## رایگان\n"
+        "این فارسی\u200cساز را رایگان به کتابخانه\u200cی خود اضافه کنید.";
+    p.compatibility_notes = "با نسخه\u200cی 2.0 استیم هماهنگ است.";
+    p.editions = pc_editions("2.0.0", "");
+    p.credits = team({"پویا شریفی"}, {"لیلا احمدی"});
+    p.changelog = {{"2024-08-12T09:00:00Z", {"انتشار نخستین نسخه\u200cی فارسی\u200cساز"}}};
+    p.links = pc_links(p.id, 12582912);
+    list.push_back(p);
+  }
   return list;
 }
 
@@ -716,6 +825,9 @@ Catalog make_catalog(uint32_t seed) {
   catalog.announcements = announcements();
   catalog.about = about_page();
   catalog.install_terms = install_terms();
+
+  const std::string trailer = make_trailer_webm();
+  if (!trailer.empty()) catalog.trailer_data_url = "data:video/webm;base64," + base64(trailer);
 
   std::mt19937 rng(seed);
   for (Product& p : catalog.products) {

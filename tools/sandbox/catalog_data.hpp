@@ -63,6 +63,16 @@ struct DownloadFile {
   std::string note;
 };
 
+// A video of a product's gallery. `direct` ones play in the launcher from the demo trailer (a data
+// URL); the others only link to outside video sites.
+struct VideoClip {
+  std::string id;
+  std::string title;
+  std::string aparat_url;   // "" for none
+  std::string youtube_url;  // "" for none
+  bool direct = false;
+};
+
 struct Product {
   std::string id;  // also the slug
   std::string game_id;
@@ -94,6 +104,7 @@ struct Product {
   std::vector<DownloadFile> links;
   std::vector<std::string> tester_emails;
   int screenshots = 3;
+  std::vector<VideoClip> videos;
   // From the seed:
   long long sales = 0;
   Rating rating;
@@ -169,6 +180,7 @@ struct Catalog {
   MarkdownPage about;
   MarkdownPage install_terms;
   std::map<std::string, Picture> pictures;  // by id
+  std::string trailer_data_url;             // the demo trailer; "" when it could not be made
 };
 
 // The demo catalogue. The seed changes only what is incidental (sales, ratings); ids, titles,

@@ -60,7 +60,7 @@ TEST_F(Catalogue, LauncherDefaultQueryGivesTheFirstPage) {
 
 TEST_F(Catalogue, Pages) {
   std::vector<std::string> all;
-  for (int p = 1; p <= 4; ++p) {
+  for (size_t p = 1; p <= (product_count() + 3) / 4; ++p) {
     json data = page("pageSize=4&page=" + std::to_string(p));
     EXPECT_EQ(data["total"], product_count());
     for (const auto& item : data["items"]) all.push_back(item["id"]);
@@ -160,8 +160,8 @@ TEST_F(Catalogue, TermsBySlugOrLabel) {
   // Platforms: any of them.
   json android_or_console = page("platform=android&platform=console&pageSize=100");
   for (const auto& item : android_or_console["items"]) EXPECT_NE(item["category"], "pc");
-  EXPECT_EQ(android_or_console["total"], 3);
-  EXPECT_EQ(page("category=android")["total"], 2);
+  EXPECT_EQ(android_or_console["total"], 4);
+  EXPECT_EQ(page("category=android")["total"], 3);
   EXPECT_EQ(page("category=android&platform=console")["total"], 0);
 }
 
@@ -239,6 +239,19 @@ TEST_F(Catalogue, ProductPages) {
   EXPECT_EQ(star["platforms"][0]["productId"], "star-fleet");
   EXPECT_EQ(star["platforms"][1]["productId"], "star-fleet-mobile");
   EXPECT_EQ(get_data(*sandbox, "/api/v1/catalog/demo-game", token)["platforms"].size(), 1u);
+}
+
+TEST_F(Catalogue, GalleryVideos) {
+  json videos = get_data(*sandbox, "/api/v1/catalog/demo-game", token)["videos"];
+  ASSERT_EQ(videos.size(), 2u);
+  // The trailer plays in the launcher: its address is data the content policy admits.
+  std::string direct = videos[0]["directUrl"];
+  EXPECT_EQ(direct.rfind("data:video/webm;base64,", 0), 0u);
+  EXPECT_TRUE(videos[0]["youtubeUrl"].is_string());
+  // The other one only links to outside sites.
+  EXPECT_EQ(videos[1]["directUrl"], nullptr);
+  EXPECT_EQ(videos[1]["aparatUrl"], nullptr);
+  EXPECT_EQ(get_data(*sandbox, "/api/v1/catalog/star-fleet", token)["videos"], json::array());
 }
 
 TEST_F(Catalogue, ProductPageDependsOnTheViewer) {

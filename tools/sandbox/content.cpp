@@ -32,10 +32,10 @@ json guides_json(const Catalog& catalog) {
 json announcements_json(const State& state) {
   json items = json::array();
   for (const Announcement& a : state.catalog.announcements) {
-    // The picture is linked by address: the interface shows it through its markdown figure,
-    // which takes web addresses only.
-    std::string image =
-        a.picture_id.empty() ? "" : state.base_url + "/media/" + a.picture_id + ".svg";
+    // Carried as a data URL like every other picture of the demo data: the launcher's content
+    // policy admits data URLs but not the local service's own origin.
+    const auto picture = state.catalog.pictures.find(a.picture_id);
+    std::string image = picture == state.catalog.pictures.end() ? "" : picture->second.data_url;
     items.push_back({{"id", a.id},
                      {"title", a.title},
                      {"body", a.body},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto.hpp"
 #include "sandbox_test_support.hpp"
 
 namespace mavlet::sandbox {
@@ -78,6 +79,11 @@ TEST_F(Library, Entitlements) {
       {"survival-isle", true, false, "unreleased", false},
       {"gate-defence", true, false, "legacy", false},
       {"oblivion-keep", false, false, "unreleased", false},
+      // Supporter releases, open to everyone, in each state the product page shows them.
+      {"caravan-tales", false, false, "legacy", true},
+      {"ember-saga", false, false, "unreleased", true},
+      {"lantern-night", false, false, "platform", true},
+      {"paper-kingdom", false, false, nullptr, false},
   };
   for (const auto& c : cases) {
     json e = get_data(*sandbox, std::string("/api/v1/entitlements/") + c.id, token);
@@ -106,6 +112,7 @@ TEST_F(Library, DownloadLinksForWhatTheAccountMayInstall) {
   // A supporter release installs for everyone; an unreleased pack has nothing to download yet.
   EXPECT_FALSE(get_data(*sandbox, "/api/v1/downloads/tehran-noir/links", token)["items"].empty());
   EXPECT_TRUE(get_data(*sandbox, "/api/v1/downloads/survival-isle/links", token)["items"].empty());
+  EXPECT_EQ(get_data(*sandbox, "/api/v1/downloads/lantern-night/links", token)["items"].size(), 1u);
 
   Response denied = get("/api/v1/downloads/star-fleet/links");
   EXPECT_EQ(denied.status, 403);
@@ -143,14 +150,18 @@ TEST_F(Library, LinksAreSignedAndExpire) {
 }
 
 TEST_F(Library, AnnouncementPicturesAreServedByTheService) {
-  set_base_url(*sandbox, "http://127.0.0.1:4242");
   json items = get_data(*sandbox, "/api/v1/announcements", token)["items"];
   int with_picture = 0;
   for (const auto& a : items) {
     std::string url = a["imageUrl"];
     if (url.empty()) continue;
     ++with_picture;
-    EXPECT_EQ(fetch(url).status, 200) << url;
+    // The picture travels in the reply itself, and the service serves the same one by address.
+    const std::string prefix = "data:image/svg+xml;base64,";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    Response served = get("/media/" + a["id"].get<std::string>() + ".svg");
+    ASSERT_EQ(served.status, 200);
+    EXPECT_EQ(url.substr(prefix.size()), base64(served.body));
   }
   EXPECT_GE(with_picture, 1);
   EXPECT_EQ(items[0]["popup"], true);

@@ -155,6 +155,21 @@ Result<std::string, Response> message_text(const json& body, std::string_view ke
   return trimmed;
 }
 
+// The text of a message. Words are required unless the message carries attachments: a screenshot
+// or a log may say everything, and the launcher sends such a message with an empty body.
+Result<std::string, Response> message_body(const json& body) {
+  const auto ids = body.find("attachmentIds");
+  const bool attached = ids != body.end() && ids->is_array() && !ids->empty();
+  if (!attached) return message_text(body, "body", kMaxMessage);
+  auto text = required_string(body, "body");
+  if (!text) return fail(std::move(text).error());
+  const std::string trimmed = trim_unicode(*text);
+  if (code_points(trimmed) > kMaxMessage) {
+    return fail(validation_failed("body", "متن بیش از حد طولانی است."));
+  }
+  return trimmed;
+}
+
 // The ids of `attachmentIds`: the caller's own uploads that no message carries yet, each once,
 // at most five, and bound to no other ticket.
 Result<std::vector<std::string>, Response> unsent_attachments(State& state, const Account& account,
@@ -220,7 +235,7 @@ Response create_ticket(State& state, const Request& request, const Account& acco
     return validation_failed("topicId", "موضوع انتخاب\u200cشده معتبر نیست.");
   auto subject = message_text(*body, "subject", kMaxSubject);
   if (!subject) return subject.error();
-  auto text = message_text(*body, "body", kMaxMessage);
+  auto text = message_body(*body);
   if (!text) return text.error();
   for (const char* key : {"productId", "orderId"}) {
     if (!null_or_text(*body, key)) return validation_failed(key, "شناسه معتبر نیست.");
@@ -272,7 +287,7 @@ Response reply_ticket(State& state, const Request& request, const Account& accou
   auto body = read_object_body(request);
   if (!body) return body.error();
   if ((*ticket)->status == "closed") return ticket_closed();
-  auto text = message_text(*body, "body", kMaxMessage);
+  auto text = message_body(*body);
   if (!text) return text.error();
   auto ids = unsent_attachments(state, account, *body, id);
   if (!ids) return ids.error();
@@ -328,14 +343,18 @@ Response list_tickets(State& state, const Request& request, const Account& accou
   if (!page) return page.error();
   auto page_size = query_integer(request, "pageSize", 1, kMaxPageSize, 20);
   if (!page_size) return page_size.error();
+  // The launcher's two tabs ask for "open" (everything still in progress, waiting on either side)
+  // and "closed" (everything finished, solved included); "pending" and "solved" name one status.
+  const auto listed = [&status](const std::string& ticket_status) {
+    const bool active = ticket_status == "open" || ticket_status == "pending";
+    if (*status == "" || *status == "all") return true;
+    if (*status == "active" || *status == "open") return active;
+    if (*status == "closed") return !active;
+    return *status == ticket_status;
+  };
   std::vector<const TicketRecord*> matching;
   for (const auto& [id, t] : state.activity.support.tickets) {
-    if (t.owner != account.id) continue;
-    const bool active = t.status == "open" || t.status == "pending";
-    if (*status == "" || *status == "all" || (*status == "active" && active) ||
-        *status == t.status) {
-      matching.push_back(&t);
-    }
+    if (t.owner == account.id && listed(t.status)) matching.push_back(&t);
   }
   // Newest first.
   std::sort(matching.begin(), matching.end(),

@@ -1,3 +1,4 @@
+import { useEffect } from "react";
 import { create } from "zustand";
 
 export interface PageHeader {
@@ -17,3 +18,12 @@ export const usePageHeaderStore = create<PageHeaderState>()((set) => ({
   set: (header) => set({ header }),
   clear: () => set({ header: null }),
 }));
+
+/** Sets the top bar's back link and title while the calling screen is mounted. */
+export function usePageHeader(to: string, title: string) {
+  useEffect(() => {
+    const store = usePageHeaderStore.getState();
+    store.set({ to, title });
+    return () => usePageHeaderStore.getState().clear();
+  }, [to, title]);
+}

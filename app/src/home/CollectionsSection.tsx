@@ -1,42 +1,18 @@
-import { useRef } from "react";
 import { CollectionDeck, PackageIcon, SparkleIcon, cx } from "@mavlet/ui";
-import type { Collection } from "@mavlet/ui/contract";
 import { useCollections } from "../store/queries";
-import { pickRandom } from "./pickRandom";
+import { useKeptPicks } from "./pickRandom";
 import { SectionHeader } from "./SectionHeader";
 import { homeTexts } from "./texts";
 
 const SHOWN = 4;
 
-/**
- * The bundles shown: drawn once per visit of the page, then kept through refetches (less any that
- * are gone) instead of drawn again under the user's eyes.
- */
-export function keptPicks(
-  previous: readonly string[] | null,
-  collections: readonly Collection[],
-  random: () => number = Math.random,
-): string[] {
-  if (previous === null) return pickRandom(collections, SHOWN, random).map((c) => c.id);
-  const present = new Set(collections.map((c) => c.id));
-  return previous.filter((id) => present.has(id));
-}
-
-function usePickedCollections(collections: readonly Collection[] | undefined): Collection[] {
-  const picked = useRef<string[] | null>(null);
-  if (!collections) return [];
-  picked.current = keptPicks(picked.current, collections);
-  const byId = new Map(collections.map((c) => [c.id, c]));
-  return picked.current.flatMap((id) => byId.get(id) ?? []);
-}
-
 export function CollectionsSection() {
   const collections = useCollections();
-  const picked = usePickedCollections(collections.data);
+  const picked = useKeptPicks(collections.data, SHOWN);
   if (picked.length === 0) return null;
   const odd = picked.length % 2 === 1;
   return (
-    <section className="section-rise" data-snap-section="" data-collections-section="">
+    <section className="home-section section-rise" data-snap-section="" data-collections-section="">
       <SectionHeader
         icon={<PackageIcon />}
         title={

@@ -1,42 +1,70 @@
-import type { ReactNode } from "react";
+import { useRef, type CSSProperties, type ReactNode } from "react";
+import { useReducedMotion } from "motion/react";
 import { Link } from "react-router";
-import { ArrowLeftIcon } from "@mavlet/ui";
-import { homeTexts } from "./texts";
+import { ArrowLeftIcon, cx } from "@mavlet/ui";
+import { useInView } from "../store/useInView";
+import { homeTexts as T } from "./texts";
 
-/** The one look of the home page's section headers, with the link to the store at the far end. */
+/**
+ * The one look of the home page's section headers: bar, icon tile, title, subtitle, then anything
+ * the section adds and the link to the store with the section's filter at the far end.
+ */
 export function SectionHeader({
   icon,
+  from = "var(--grad-from)",
+  to = "var(--grad-to)",
   title,
   subtitle,
   storeLink,
+  linkLabel = T.allProducts,
+  linkClassName,
   children,
 }: {
   icon: ReactNode;
+  from?: string;
+  to?: string;
   title: ReactNode;
   subtitle?: ReactNode;
   /** The store address with this section's filter. */
   storeLink: string;
+  linkLabel?: string;
+  linkClassName?: string;
   children?: ReactNode;
 }) {
   return (
-    <header className="mb-5 flex items-center gap-3">
-      <span className="h-9 w-1.5 shrink-0 rounded-full bg-gradient-to-b from-[var(--grad-from)] to-[var(--grad-to)]" />
-      <span className="relative grid size-10 shrink-0 place-items-center rounded-[var(--radius-2xl)] bg-gradient-to-br from-[var(--grad-from)] to-[var(--grad-to)] text-white [&>svg]:size-5">
-        <span className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/40 blur-lg" />
+    <header className="section-head" style={{ "--from": from, "--to": to } as CSSProperties}>
+      <span aria-hidden="true" className="section-bar" />
+      <span aria-hidden="true" className="section-icon">
         {icon}
       </span>
       <div className="min-w-0 flex-1">
-        <h2 className="text-xl font-extrabold [text-shadow:0_2px_12px_#0008]">{title}</h2>
+        <h2 className="flex items-center gap-2 text-xl font-extrabold [text-shadow:0_2px_12px_#0008]">
+          {title}
+        </h2>
         {subtitle && <p className="truncate text-sm text-[var(--text-muted)]">{subtitle}</p>}
       </div>
       {children}
-      <Link
-        to={storeLink}
-        className="glass inline-flex shrink-0 items-center gap-1.5 rounded-full px-3 py-1.5 text-xs font-semibold hover:text-[var(--accent)]"
-      >
-        {homeTexts.allProducts}
+      <Link to={storeLink} className={cx("section-all", linkClassName)}>
+        {linkLabel}
         <ArrowLeftIcon className="size-4" />
       </Link>
     </header>
+  );
+}
+
+/** A home section that slides in the first time it comes 10% inside the visible area. */
+export function ViewSection({ name, children }: { name: string; children: ReactNode }) {
+  const ref = useRef<HTMLElement>(null);
+  const reduced = useReducedMotion() ?? false;
+  const seen = useInView(ref, { rootMargin: "-10% 0px", once: true });
+  return (
+    <section
+      ref={ref}
+      className={cx("home-section", seen || reduced ? "section-rise" : "home-waiting")}
+      data-snap-section=""
+      data-section={name}
+    >
+      {children}
+    </section>
   );
 }

@@ -1,6 +1,11 @@
-import { useQuery } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { toast, usePlatform } from "@mavlet/ui";
+import { FavoriteProduct, type Product } from "@mavlet/ui/contract";
+import { asCommandError, failureMessage } from "../core/errors";
+import { libraryKeys } from "../library/queries";
 import { useAuthStore } from "../session/authStore";
 import { productApi } from "./api";
+import { productTexts as T } from "./texts";
 
 export const productKeys = {
   product: (id: string) => ["product", id] as const,
@@ -50,3 +55,57 @@ export const useFavorites = () => {
     refetchOnMount: "always",
   });
 };
+
+/**
+ * Claiming a free product puts it into the library; one the user already owns lands there just the
+ * same, without a message.
+ */
+export function useClaimFree(productId: string) {
+  const queryClient = useQueryClient();
+  const { navigate } = usePlatform();
+  const refresh = () =>
+    Promise.all([
+      queryClient.invalidateQueries({ queryKey: libraryKeys.library, refetchType: "all" }),
+      queryClient.invalidateQueries({ queryKey: productKeys.entitlement(productId), refetchType: "all" }),
+    ]);
+  return useMutation({
+    mutationFn: () => productApi.claimFree(productId),
+    onSuccess: () => {
+      toast.success(T.claimed);
+      void refresh();
+      navigate("/library");
+    },
+    onError: (error) => {
+      if (asCommandError(error)?.code === "ALREADY_OWNED") {
+        void refresh();
+        navigate("/library");
+      } else toast.error(failureMessage(error, T.claimFailed));
+    },
+  });
+}
+
+/**
+ * The heart of a product: the list changes at once and goes back if the service refuses; either
+ * way it is read again afterwards.
+ */
+export function useFavoriteToggle(product: Product) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: (favorited: boolean) => productApi.setFavorite(product.id, favorited),
+    onMutate: async (favorited) => {
+      await queryClient.cancelQueries({ queryKey: productKeys.favorites });
+      const before = queryClient.getQueryData<FavoriteProduct[]>(productKeys.favorites);
+      const others = (before ?? []).filter((f) => f.id !== product.id);
+      const after = favorited
+        ? [FavoriteProduct.parse({ ...product, favoritedAt: new Date().toISOString() }), ...others]
+        : others;
+      queryClient.setQueryData(productKeys.favorites, after);
+      return { before };
+    },
+    onError: (_error, _favorited, context) => {
+      queryClient.setQueryData(productKeys.favorites, context?.before);
+      toast.error(T.favoriteFailed);
+    },
+    onSettled: () => queryClient.invalidateQueries({ queryKey: productKeys.favorites }),
+  });
+}

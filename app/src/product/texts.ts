@@ -1,1 +1,81 @@
-export const productTexts = { title: "صفحهٔ محصول" } as const;
+import type { SectionId } from "./sections";
+
+const Z = "\u200c";
+
+export const productTexts = {
+  title: `صفحه${Z}ی محصول`,
+  loading: `در حال بارگذاری محصول…`,
+  notFoundTitle: "محصول یافت نشد",
+  notFoundText: `این فارسی${Z}ساز در دسترس نیست یا حذف شده است.`,
+  backToStore: "بازگشت به فروشگاه",
+  ownedBadge: `خریداری${Z}شده — در کتابخانه شما`,
+
+  sections: {
+    gallery: "گالری تصاویر",
+    genres: `ژانرها و برچسب${Z}ها`,
+    details: "معرفی و توضیحات",
+    team: "عوامل سازنده و لاگ آپدیت",
+    editions: `نسخه${Z}های هماهنگ`,
+    faq: "سوالات پرتکرار",
+    related: "محصولات مرتبط",
+    comments: `دیدگاه${Z}ها`,
+  } satisfies Record<SectionId, string>,
+  guideTitle: `راهنمای صفحه`,
+
+  // Price block.
+  preview: `پیش${Z}نمایش`,
+  soon: `به${Z}زودی`,
+  inCart: "در سبد خرید",
+  supporterInCartToast: `نسخه${Z}ی حمایتی در سبد خرید شماست.`,
+  inCartToast: `این فارسی${Z}ساز در سبد خرید شماست.`,
+  support: `حمایت می${Z}کنم`,
+  viewInLibrary: "مشاهده در کتابخانه",
+  claim: "دریافت رایگان",
+  claiming: "در حال دریافت…",
+  addToCart: "افزودن به سبد",
+  supporterAdded: `نسخه${Z}ی حمایتی به سبد خرید افزوده شد.`,
+  added: "به سبد خرید افزوده شد.",
+  supporterEdition: `نسخه${Z}ی حمایتی`,
+  freeForAll: "نصب برای همه رایگان",
+  price: "قیمت",
+  free: "رایگان",
+  off: (percent: string) => `${percent}٪ تخفیف`,
+  supporterLabel: "حمایت",
+  noteSupporter: `این مبلغ بابت خودِ فارسی${Z}ساز نیست؛ حمایت از ادامه${Z}ی کار تیم است. با تهیه${Z}ی آن، این فارسی${Z}ساز در کتابخانه${Z}ی شما هم ثبت می${Z}شود.`,
+  noteUnpublished: `پیش${Z}نمایش ادمین: این محصول هنوز منتشر نشده و برای کاربران قابل مشاهده نیست.`,
+  noteSoon: `این محصول به${Z}زودی منتشر می${Z}شود و فعلاً قابل خرید نیست.`,
+  notePreOrder: `پیش${Z}فروش: اکنون خریداری کنید؛ دانلود و نصب پس از انتشار فعال می${Z}شود.`,
+  noteTest: `نسخه${Z}ی آزمایشی: این محصول فقط برای تسترها در دسترس است.`,
+  addBundle: "افزودن مجموعه به سبد خرید",
+  bundles: `بسته${Z}های اقتصادی`,
+
+  claimed: `به کتابخانه${Z}ی شما اضافه شد.`,
+  claimFailed: `دریافت محصول ناموفق بود.`,
+
+  favorite: `افزودن به علاقه${Z}مندی${Z}ها`,
+  favoriteOn: `به علاقه${Z}مندی${Z}ها افزوده شد.`,
+  favoriteOff: `از علاقه${Z}مندی${Z}ها حذف شد.`,
+  favoriteFailed: `ثبت علاقه${Z}مندی ناموفق بود؛ دوباره تلاش کنید.`,
+
+  platform: "پلتفرم",
+  choosePlatform: "انتخاب پلتفرم",
+
+  // Sections.
+  tabs: { longDescription: "توضیحات محصول", gameIntro: "معرفی بازی", storySummary: "خلاصه داستان" },
+  genresGroup: "ژانرها",
+  tagsGroup: `برچسب${Z}ها`,
+  browseTerm: (item: string) => `مشاهده محصولات «${item}»`,
+  creditsEyebrow: "اعضای تیم ترجمه",
+  creditsTitle: `دست${Z}اندرکاران و عوامل`,
+  changelogEyebrow: `تاریخچه بروزرسانی${Z}ها`,
+  changelogTitle: `آخرین تغییرات فارسی${Z}ساز`,
+  editionsTitle: `نسخه${Z}های هماهنگ`,
+  recommended: "پیشنهادی",
+  editionVersion: "نسخه: ",
+  editionDownload: (label: string) => `دریافت نسخه${Z}ی بازی (${label})`,
+  faqTitle: "سوالات پرتکرار",
+  faqPlatform: "مخصوص این پلتفرم",
+  faqGame: "سوالات عمومی بازی",
+  relatedTitle: "محصولات مرتبط",
+  relatedSubline: `بر اساس نام، ژانر و برچسب${Z}های مشابه`,
+} as const;

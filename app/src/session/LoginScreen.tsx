@@ -3,6 +3,7 @@ import { motion } from "motion/react";
 import {
   Button,
   ExternalLink,
+  Field,
   LockIcon,
   RefreshIcon,
   ShieldCheckIcon,
@@ -22,15 +23,6 @@ export const EMAIL_PATTERN = "[^@\\s]+@[^@\\s]+\\.[^@\\s]+";
 const FORGOT_URL = `${__MAVLET_SITE_ORIGIN__}/account/forgot`;
 
 const POINT_ICONS = [ShieldCheckIcon, SparkleIcon, RefreshIcon];
-
-function Field({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <label className="flex flex-col gap-1.5 text-sm">
-      <span className="font-medium text-[var(--text-muted)]">{label}</span>
-      {children}
-    </label>
-  );
-}
 
 type Mode = "login" | "register";
 

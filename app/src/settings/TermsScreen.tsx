@@ -1,6 +1,18 @@
-import { ScreenPlaceholder } from "../frame/ScreenPlaceholder";
-import { settingsTexts } from "./texts";
+import { useRoutes } from "@mavlet/ui";
+import { BackLink } from "../frame/BackLink";
+import { useInstallTerms } from "./queries";
+import { ServicePage } from "./ServicePage";
+import { settingsTexts as T } from "./texts";
 
 export function TermsScreen() {
-  return <ScreenPlaceholder screen="TermsScreen" title={settingsTexts.terms} />;
+  const routes = useRoutes();
+  return (
+    <ServicePage
+      screen="TermsScreen"
+      title={T.terms}
+      subtitle={T.termsSubtitle}
+      page={useInstallTerms()}
+      footer={<BackLink to={routes.storeHome()} label={T.backToStore} className="text-[var(--primary)]" />}
+    />
+  );
 }

@@ -1,10 +1,11 @@
 import { keepPreviousData, useInfiniteQuery, useQuery } from "@tanstack/react-query";
-import { storeApi, type CatalogQuery } from "./api";
+import { storeApi, type CatalogQuery, type TimelineQuery } from "./api";
 
 export const storeKeys = {
   catalog: (query: CatalogQuery) => ["catalog", query] as const,
   facets: (query: CatalogQuery) => ["catalog", "facets", query] as const,
   pages: (query: CatalogQuery, pageSize: number) => ["catalog", "pages", query, pageSize] as const,
+  timeline: (query: TimelineQuery) => ["timeline", query] as const,
   timelineArchive: (kind: string | undefined, pageSize: number) =>
     ["timeline", "archive", kind ?? "all", pageSize] as const,
   collections: ["collections"] as const,
@@ -40,6 +41,10 @@ export const useCatalogPages = (query: CatalogQuery, pageSize = 24, enabled = tr
     enabled,
     placeholderData: keepPrevious ? keepPreviousData : undefined,
   });
+
+/** One page of the timeline, as the home screen's teaser shows it. */
+export const useTimeline = (query: TimelineQuery) =>
+  useQuery({ queryKey: storeKeys.timeline(query), queryFn: () => storeApi.getTimeline(query) });
 
 /** The release and update archive, page by page; the kind is sent as given, "all" included. */
 export const useTimelinePages = (kind?: string, pageSize = 40) =>

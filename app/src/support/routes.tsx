@@ -5,8 +5,7 @@ import { SupportScreen } from "./SupportScreen";
 import { supportTexts } from "./texts";
 import { TicketScreen } from "./TicketScreen";
 
-/** The rail's support item carries a dot while an answer is unread. */
-export const SUPPORT_PATH = "/support";
+export { SUPPORT_PATH, supportPaths } from "./paths";
 
 export const supportRoutes: AreaRoute[] = [
   {

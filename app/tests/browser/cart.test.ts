@@ -385,6 +385,8 @@ describe("the purchase's idempotency key", () => {
       history.pushState({}, "", "/store/browse?kind=genre&value=rpg");
       dispatchEvent(new PopStateEvent("popstate"));
     });
+    // The home page shows the same card twice (newest and popular) until the browse page replaces it.
+    await page.locator("[data-screen=BrowseScreen]").waitFor();
     await page
       .locator("[data-product-card=p-a]")
       .getByRole("button", { name: text("افزودن به سبد خرید") })

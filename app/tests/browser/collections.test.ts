@@ -91,6 +91,9 @@ describe("the bundles of the home page", () => {
       random: 0.5,
     });
     const deck = decks(page).first();
+    // The bundles sit below the fold of the home page: bring the deck on screen first.
+    await runUntil(page, deck);
+    await deck.scrollIntoViewIfNeeded();
     // The first wait begins when the deck comes on screen, at most one step before this returns.
     await runUntil(page, page.locator("[data-collection][data-dealing]"));
     const seats = () =>

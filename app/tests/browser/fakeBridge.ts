@@ -7,6 +7,8 @@ export interface FakeBridgeConfig {
   answers: Record<string, unknown>;
   errors?: Record<string, unknown>;
   hold?: string[];
+  /** Answers that depend on the arguments: the first case whose `args` the call's arguments contain. */
+  cases?: Record<string, Array<{ args: Record<string, unknown>; value: unknown }>>;
 }
 
 export interface FakeCall {
@@ -18,6 +20,7 @@ export function installFakeBridge(config: FakeBridgeConfig) {
   const answers: Record<string, unknown> = config.answers;
   const errors: Record<string, unknown> = config.errors ?? {};
   const held = new Set(config.hold ?? []);
+  const cases = config.cases ?? {};
   const calls: Array<{ cmd: string; args: Record<string, unknown> }> = [];
   const waiting: Array<{ cmd: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
   const callbacks = new Map<number, (message: unknown) => void>();
@@ -25,6 +28,13 @@ export function installFakeBridge(config: FakeBridgeConfig) {
   let nextCallback = 1;
   let nextListener = 1;
   const copy = (v: unknown) => (v === undefined ? undefined : JSON.parse(JSON.stringify(v)));
+  // `part` is contained in `whole` when every member it names is equal there (objects recursively).
+  const contains = (whole: unknown, part: unknown): boolean =>
+    part !== null && typeof part === "object" && !Array.isArray(part)
+      ? whole !== null &&
+        typeof whole === "object" &&
+        Object.entries(part).every(([k, v]) => contains((whole as Record<string, unknown>)[k], v))
+      : JSON.stringify(whole) === JSON.stringify(part);
 
   const fake = {
     calls,
@@ -73,6 +83,8 @@ export function installFakeBridge(config: FakeBridgeConfig) {
         }
         if (held.has(cmd)) return new Promise((resolve, reject) => waiting.push({ cmd, resolve, reject }));
         if (cmd in errors) return Promise.reject(copy(errors[cmd]));
+        const matched = (cases[cmd] ?? []).find((c) => contains(args, c.args));
+        if (matched) return Promise.resolve(copy(matched.value));
         if (cmd in answers) return Promise.resolve(copy(answers[cmd]));
         return Promise.reject(`Command ${cmd} not found`);
       },

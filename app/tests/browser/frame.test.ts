@@ -11,24 +11,24 @@ const signedIn = { auth_current_user: sampleUser() };
 
 const ROUTES: Array<[string, string, string]> = [
   ["/", "HomeScreen", "صفحه اصلی"],
-  ["/store", "StoreScreen", "فروشگاه"],
-  ["/store/browse?kind=tag&value=a%20b", "BrowseScreen", "مرور فارسیسازها"],
+  ["/store", "StoreScreen", "تمامی محصولات"],
+  ["/store/browse?kind=tag&value=a%20b", "BrowseScreen", "برچسب: a b"],
   ["/store/search?q=witcher", "SearchScreen", "جستوجو"],
-  ["/store/timeline", "TimelineScreen", "گاهشمار انتشار"],
-  ["/store/p-witcher", "ProductScreen", "صفحهٔ محصول"],
+  ["/store/timeline", "TimelineScreen", "تازهها و بهروزرسانیها"],
+  ["/store/p-witcher", "ProductScreen", "فارسیساز The Witcher 3"],
   ["/library", "LibraryScreen", "کتابخانه"],
   ["/favorites", "FavoritesScreen", "علاقهمندیها"],
   ["/wallet", "WalletScreen", "کیف پول"],
   ["/poll", "PollScreen", "نظرسنجی فارسیساز"],
   ["/downloads", "DownloadsScreen", "دانلودها"],
   ["/support", "SupportScreen", "پشتیبانی"],
-  ["/support/new", "NewTicketScreen", "تیکت تازه"],
-  ["/support/tk-1", "TicketScreen", "تیکت پشتیبانی"],
+  ["/support/new", "NewTicketScreen", "تیکت جدید"],
+  ["/support/tk-1", "TicketScreen", "نصب نمیشود"],
   ["/settings", "SettingsScreen", "تنظیمات"],
   ["/about", "AboutScreen", "درباره ما"],
   ["/terms", "TermsScreen", "شرایط و ضوابط"],
   ["/announcements", "AnnouncementsScreen", "اطلاعیهها"],
-  ["/announcements/an-1", "AnnouncementScreen", "اطلاعیه"],
+  ["/announcements/an-1", "AnnouncementScreen", "خبر تازه"],
 ];
 
 /** Moves the router as a link would, without reloading the page. */
@@ -55,11 +55,17 @@ describe("routes", () => {
     expect(await screen(page, "ProductScreen").count()).toBe(0);
   });
 
-  it("shows the product id and the ticket id the address names", async () => {
-    const { page } = await open({ answers: signedIn, path: "/store/p-42" });
-    await screen(page, "ProductScreen").getByText("p-42").waitFor();
+  it("shows the product and the ticket the address names", async () => {
+    const { page, callsOf } = await open({ answers: signedIn, path: "/store/p-42" });
+    await screen(page, "ProductScreen").locator("[data-product-page]").waitFor();
+    expect((await callsOf("api_get_product")).map((c) => c.args)).toEqual([{ productId: "p-42" }]);
     await go(page, "/support/tk-9");
-    await screen(page, "TicketScreen").getByText("tk-9").waitFor();
+    await screen(page, "TicketScreen").waitFor();
+    await expect
+      .poll(async () => (await callsOf("api_get_ticket")).map((c) => c.args))
+      .toContainEqual({
+        ticketId: "tk-9",
+      });
   });
 });
 
@@ -128,12 +134,13 @@ describe("top bar", () => {
 
   it("offers the quick search everywhere but on the search page, and searches on Enter", async () => {
     const { page } = await open({ answers: signedIn, path: "/library" });
-    const box = page.getByRole("searchbox").or(page.getByLabel(text("جستوجو", true)));
+    const header = page.locator("header");
+    const box = header.getByRole("searchbox").or(header.getByLabel(text("جستوجو", true)));
     await box.fill("  witcher 3 ");
     await box.press("Enter");
     await screen(page, "SearchScreen").waitFor();
     expect(page.url()).toMatch(/\/store\/search\?q=witcher%203$/);
-    expect(await page.locator("header form[role=search]").count()).toBe(0);
+    expect(await page.locator("header [role=search]").count()).toBe(0);
   });
 });
 
@@ -181,12 +188,14 @@ describe("event bridge module", () => {
       return { seen, leftover: bridge.callbackCount() - before };
     })()`);
     expect(result).toEqual({ seen: [{ n: 1 }], leftover: 0 });
-    const registered = (await callsOf("plugin:event|listen")).at(-1)!.args;
+    const listens = await callsOf("plugin:event|listen");
+    const registered = listens.at(-1)!.args;
     expect(registered).toMatchObject({ event: "download://progress", target: { kind: "Any" } });
     expect(typeof registered.handler).toBe("number");
+    // The core numbers registrations from 1, the frame's own listeners first.
     expect((await callsOf("plugin:event|unlisten")).at(-1)!.args).toEqual({
       event: "download://progress",
-      eventId: 1,
+      eventId: listens.length,
     });
   });
 });

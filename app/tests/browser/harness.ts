@@ -26,9 +26,12 @@ export interface OpenOptions {
   answers?: Record<string, unknown>;
   errors?: Record<string, unknown>;
   hold?: string[];
+  cases?: FakeBridgeConfig["cases"];
   /** Entries written to local storage before the page's scripts run. */
   storage?: Record<string, string>;
   reducedMotion?: boolean;
+  /** Browser permissions granted to the page's origin, such as "clipboard-write". */
+  permissions?: string[];
   /**
    * Starts the page on Playwright's fake clock, stopped: no timer fires but when the test moves the
    * clock (`page.clock.runFor`, `runUntil`). The query cache delivers its answers by timer, so a
@@ -78,6 +81,7 @@ export function browserSuite() {
       reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
     });
     contexts.push(context);
+    if (options.permissions) await context.grantPermissions(options.permissions, { origin: server.origin });
     const requests: string[] = [];
     context.on("request", (r: Request) => requests.push(r.url()));
     // Nothing may leave the machine: a request elsewhere fails instead of waiting on a network.
@@ -89,6 +93,7 @@ export function browserSuite() {
       answers: { ...commandFixtures(), ...(options.answers ?? {}) },
       errors: options.errors ?? {},
       hold: options.hold ?? [],
+      cases: options.cases ?? {},
     };
     await context.addInitScript(installFakeBridge, config);
     if (options.storage) {
@@ -145,6 +150,27 @@ export async function runUntil(
   throw new Error(`${what} within ${limitMs} ms of the page's clock`);
 }
 
+/**
+ * A stopped clock walked in times since the page started: `until` runs it on until a locator shows,
+ * `to` moves it to a moment. A timer that starts at a moment the test only bounds (after a screen
+ * shows, before its data does) is then checked against those bounds rather than a guess.
+ */
+export function pageClock(page: Page) {
+  let now = 0;
+  return {
+    now: () => now,
+    until: async (locator: Locator, limitMs?: number) => {
+      now += await runUntil(page, locator, limitMs);
+      return now;
+    },
+    to: async (moment: number) => {
+      if (moment <= now) return;
+      await page.clock.runFor(moment - now);
+      now = moment;
+    },
+  };
+}
+
 /** A pattern that finds a printed Persian text whatever zero-width non-joiners the page has put back. */
 export function text(printed: string, exact = false): RegExp {
   const body = [...printed.replace(/\u200c/g, "")]
@@ -191,5 +217,15 @@ export const fake = {
           e,
         ),
       [cmd, error] as const,
+    ),
+  /** Sends a core event to the page's listeners, as the shell delivers one. */
+  emit: (page: Page, event: string, payload: unknown) =>
+    page.evaluate(
+      ([e, p]) =>
+        (window as unknown as { __fake: { emit: (e: string, p: unknown) => void } }).__fake.emit(
+          e as string,
+          p,
+        ),
+      [event, payload] as const,
     ),
 };

@@ -1,6 +1,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 
 /** The repository's root; the suite drives what `make build` left in its build folder. */
@@ -17,7 +18,10 @@ const STOP_LIMIT_MS = 15_000;
 
 /** What services.sh reports once everything runs. */
 export interface DesktopInfo {
+  /** The local service (plain http); its control routes (/_sandbox/...) are here too. */
   serviceUrl: string;
+  /** The service's launcher releases over TLS, the launcher's service address (empty without). */
+  updaterUrl: string;
   driverPort: number;
   dialogAnswers: string;
   home: string;
@@ -52,18 +56,30 @@ export interface Desktop {
   stop(): Promise<void>;
 }
 
+export interface DesktopOptions {
+  /**
+   * The launcher's service address is the local service's release host over TLS: its update
+   * check and install reach the releases, while signing in cannot work (services.sh says why).
+   */
+  updater?: boolean;
+}
+
 /**
  * A desktop of its own for one test: a display the server picks, a private session bus, an
  * unlocked keyring, the local service and WebKitWebDriver, in fresh HOME and XDG folders. All of
  * it is one process group, ended together by `stop`, and it also ends by itself when this process
  * dies (its standard input closes).
  */
-export async function startDesktop(): Promise<Desktop> {
+export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
   const marker = randomUUID();
   const child = spawn(SESSION_SCRIPTS[0]!, [...SESSION_SCRIPTS.slice(1), buildDir], {
     detached: true,
     stdio: ["pipe", "pipe", "pipe"],
-    env: { ...process.env, MAVLET_WINDOW_DESKTOP: marker },
+    env: {
+      ...process.env,
+      MAVLET_WINDOW_DESKTOP: marker,
+      MAVLET_WINDOW_UPDATER: options.updater ? "1" : "",
+    },
   });
   let stderr = "";
   child.stderr!.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
@@ -74,10 +90,16 @@ export async function startDesktop(): Promise<Desktop> {
     const timer = new Promise<"late">((resolve) => setTimeout(resolve, STOP_LIMIT_MS, "late").unref());
     await Promise.race([exited, timer]);
     killGroup(child);
+    await groupGone(child);
+    // The session script removes its folders as it ends, but a web process that was still writing
+    // its cache then can leave some behind; nothing writes there any more now.
+    if (root) rmSync(root, { recursive: true, force: true });
   };
 
+  let root: string | undefined;
   try {
     const info = await readReady(child, () => stderr);
+    root = dirname(info.home);
     return {
       info,
       driverUrl: `http://127.0.0.1:${info.driverPort}`,
@@ -100,6 +122,35 @@ function killGroup(child: ChildProcess) {
   } catch {
     // The group has already gone.
   }
+}
+
+/**
+ * Waits until no live process of the group is left: a SIGKILL is delivered, not yet carried out,
+ * when kill() returns, so the next desktop (or the caller's check) would still see the dying ones.
+ */
+async function groupGone(child: ChildProcess) {
+  if (child.pid === undefined) return;
+  const deadline = Date.now() + STOP_LIMIT_MS;
+  while (liveMembers(child.pid) > 0) {
+    if (Date.now() > deadline) throw new Error(`the test desktop's processes outlived SIGKILL`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+function liveMembers(group: number): number {
+  let count = 0;
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // After the command's closing parenthesis: state, parent, process group.
+      const [state, , pgrp] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (state !== "Z" && Number(pgrp) === group) count += 1;
+    } catch {
+      // Ended while the list was read.
+    }
+  }
+  return count;
 }
 
 function readReady(child: ChildProcess, stderr: () => string): Promise<DesktopInfo> {

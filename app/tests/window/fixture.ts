@@ -1,6 +1,6 @@
 import { basename } from "node:path";
 import { test as base, type TestContext } from "vitest";
-import { startDesktop, type Desktop } from "./desktop";
+import { startDesktop, type Desktop, type DesktopOptions } from "./desktop";
 import { Launcher } from "./launcher";
 
 /** The local service's demo accounts (its own test data). */
@@ -33,6 +33,29 @@ export async function signIn(launcher: Launcher, account: Account = accounts.dem
   await launcher.click("button", "ورود");
 }
 
+/** The local service's announcement that pops up over the frame 2.5 s after sign-in. */
+export const popupAnnouncement = {
+  id: "ann-endless-nights",
+  title: "فارسی‌ساز شب‌های بی‌پایان منتشر شد",
+  button: "مشاهده‌ی فارسی‌ساز",
+} as const;
+
+const POPUP_LIST_KEY = "mavlet.announcements.popup.v1";
+
+/**
+ * Whether the launcher counts that popup as already shown (the interface's own list in its local
+ * storage). Every road starts with it shown: a popup opening in the middle of a road would cover
+ * whatever it clicks then. The popup's own road takes the mark away before it signs in.
+ */
+export async function markPopupShown(launcher: Launcher, shown: boolean): Promise<void> {
+  await launcher.session.executeScript(
+    "arguments[1] ? localStorage.setItem(arguments[0], JSON.stringify([arguments[2]])) : localStorage.removeItem(arguments[0])",
+    POPUP_LIST_KEY,
+    shown,
+    popupAnnouncement.id,
+  );
+}
+
 /** Waits for the frame around every screen: the rail with its menu. */
 export async function waitForFrame(launcher: Launcher): Promise<void> {
   await launcher.find({ role: "navigation", name: "منو" });
@@ -50,6 +73,8 @@ function pictureName(context: TestContext): string {
 }
 
 interface WindowFixtures {
+  /** How the desktop is set up; `test.override({ desktopOptions: {...} })` in a describe changes it. */
+  desktopOptions: DesktopOptions;
   /** The test's own desktop: display, bus, keyring, local service and driver. */
   desktop: Desktop;
   /** The launcher on its first screen; its last screen is kept as a picture when the test ends. */
@@ -64,9 +89,9 @@ interface WindowFixtures {
  * the test started ends with it, whatever the outcome.
  */
 export const test = base.extend<WindowFixtures>({
-  // eslint-disable-next-line no-empty-pattern -- Vitest reads the fixtures a fixture needs from this pattern.
-  desktop: async ({}, provide) => {
-    const desktop = await startDesktop();
+  desktopOptions: {},
+  desktop: async ({ desktopOptions }, provide) => {
+    const desktop = await startDesktop(desktopOptions);
     try {
       await provide(desktop);
     } finally {
@@ -76,6 +101,7 @@ export const test = base.extend<WindowFixtures>({
   launcher: async ({ desktop, task }, provide) => {
     const launcher = await Launcher.start(desktop);
     try {
+      await markPopupShown(launcher, true);
       await provide(launcher);
     } finally {
       await launcher.screenshot(pictureName({ task } as TestContext)).catch(() => undefined);

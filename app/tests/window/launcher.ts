@@ -21,8 +21,8 @@ export const plain = (text: string) =>
 
 /**
  * What a finder looks for: a role with an accessible name, a visible text, or a field's label;
- * `within` (a CSS selector) keeps the search inside the first element it matches, for a name that
- * the screen shows more than once (every card's own vote button).
+ * `within` (a CSS selector) keeps the search inside the first element it matches, for screens that
+ * repeat a control (one install button per library tile), or to read one element's own text.
  */
 type Target = ({ role: string; name: string } | { text: string } | { label: string }) & { within?: string };
 
@@ -46,8 +46,7 @@ const ROLES = {
   checkbox: 'input[type="checkbox"], [role="checkbox"], [role="switch"]',
 };
 const root = target.within ? document.querySelector(target.within) : document;
-if (!root) return null;
-const all = (selector) => [...root.querySelectorAll(selector)].filter(visible);
+const all = (selector) => (root ? [...root.querySelectorAll(selector)].filter(visible) : []);
 if ("role" in target) {
   const wanted = plain(target.name);
   const nameOf = (el) => plain(el.getAttribute("aria-label") || el.innerText || el.value || el.title);
@@ -57,7 +56,8 @@ if ("role" in target) {
 if ("text" in target) {
   const wanted = plain(target.text);
   const shows = (el) => plain(el.innerText).includes(wanted);
-  const inside = target.within ? [root, ...root.querySelectorAll("*")] : [...document.querySelectorAll("body *")];
+  // Inside an element the element itself counts too: the text may be its own.
+  const inside = target.within ? (root ? [root, ...root.querySelectorAll("*")] : []) : all("body *");
   const list = inside.filter(visible).filter(shows);
   return list.find((el) => ![...el.children].some(shows)) || null;
 }
@@ -221,7 +221,10 @@ export class Launcher {
     return found!;
   }
 
-  /** Clicks the element of that role and accessible name ("button", "ورود"), inside `within` when given. */
+  /**
+   * Clicks the element of that role and accessible name ("button", "ورود"), inside the element
+   * `within` selects when given.
+   */
   async click(role: string, name: string, within?: string): Promise<void> {
     await this.clickWhenStill({ role, name, within });
   }
@@ -229,6 +232,11 @@ export class Launcher {
   /** Clicks the innermost element showing that text. */
   async clickText(text: string): Promise<void> {
     await this.clickWhenStill({ text });
+  }
+
+  /** Clicks the field of that label (a box ticked by its text), once it has stopped moving. */
+  async clickLabel(label: string): Promise<void> {
+    await this.clickWhenStill({ label });
   }
 
   /** Types into the field of that label (or aria-label, or placeholder), replacing its value. */

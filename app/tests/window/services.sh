@@ -13,29 +13,6 @@ set -euo pipefail
 build=${1:?build folder}
 
 sandbox="" driver=""
-
-# Whether a process is still running (a zombie has ended; only its parent has not noticed yet).
-running() {
-  local stat
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-  [[ ${stat##*) } != Z* ]]
-}
-
-# The running processes of this desktop whose name matches the pattern: every process of the
-# desktop carries its marker in its environment.
-desktop_processes() {
-  local dir comm
-  for dir in /proc/[0-9]*; do
-    read -r comm 2>/dev/null <"$dir/comm" || continue
-    # shellcheck disable=SC2053 # the pattern is meant to match as a pattern
-    [[ $comm == $1 ]] || continue
-    running "${dir#/proc/}" || continue
-    if grep -qzxF "MAVLET_WINDOW_DESKTOP=$MAVLET_WINDOW_DESKTOP" "$dir/environ" 2>/dev/null; then
-      echo "${dir#/proc/}"
-    fi
-  done
-}
-
 stop() {
   # The launcher is WebKitWebDriver's child: ended first, so it never waits on a vanished driver.
   if [[ -n $driver ]]; then
@@ -44,18 +21,6 @@ stop() {
   fi
   if [[ -n $sandbox ]]; then kill "$sandbox" 2>/dev/null || true; fi
   wait 2>/dev/null || true
-  # The web processes of a launcher that has gone linger for seconds, writing their caches under
-  # XDG_CACHE_HOME, and the folders around this script are removed as soon as it ends: once the
-  # launchers have ended, their web processes are ended too, and waited for.
-  if [[ -n ${MAVLET_WINDOW_DESKTOP:-} ]]; then
-    while [[ -n $(desktop_processes mavlet-launcher) ]]; do sleep 0.05; done
-    local left
-    while left=$(desktop_processes 'WebKit*') && [[ -n $left ]]; do
-      # shellcheck disable=SC2086 # one process id a word
-      kill -TERM $left 2>/dev/null || true
-      sleep 0.05
-    done
-  fi
 }
 trap stop EXIT
 
@@ -63,12 +28,17 @@ trap stop EXIT
 # runs, and the loops below read them at once.
 : >"$HOME/service.log"
 : >"$HOME/driver.log"
-"$build/mavlet-sandbox" --port 0 >"$HOME/service.log" 2>&1 </dev/null &
+# MAVLET_WINDOW_UPDATER=1: the service also publishes launcher releases over TLS, and the launcher
+# is pointed at that host (see below).
+updater_args=()
+[[ ${MAVLET_WINDOW_UPDATER:-} == 1 ]] && updater_args=(--updater "$HOME/updater")
+"$build/mavlet-sandbox" --port 0 "${updater_args[@]}" >"$HOME/service.log" 2>&1 </dev/null &
 sandbox=$!
-url=""
+url="" updater=""
 for _ in $(seq 200); do
   url=$(sed -n 's/^listening on //p' "$HOME/service.log" | head -n1)
-  [[ -n $url ]] && break
+  updater=$(sed -n 's/^updater on //p' "$HOME/service.log" | head -n1)
+  [[ -n $url && ( ${#updater_args[@]} -eq 0 || -n $updater ) ]] && break
   kill -0 "$sandbox" 2>/dev/null || break
   sleep 0.025
 done
@@ -76,6 +46,14 @@ done
 
 # What the launcher inherits from the driver: the local service and the scripted dialog answers.
 export MAVLET_CORE_URL=$url MAVLET_TEST_DIALOGS=$HOME/dialog-answers.json
+if [[ ${#updater_args[@]} -gt 0 ]]; then
+  [[ -n $updater ]] || { echo "the updater did not start" >&2; cat "$HOME/service.log" >&2; exit 1; }
+  # The launcher finds its updates under the service's own address, over https only, and its
+  # service client trusts only the roots built into it: with the updater's address the launcher
+  # reaches its releases (the updater's client trusts the system's store, which this run's
+  # authority replaces), while the service's other requests fail on that authority.
+  export MAVLET_CORE_URL=$updater SSL_CERT_FILE=$HOME/updater/authority.pem
+fi
 # Port 0: the system picks a free port, found below among the driver's listening sockets, so runs
 # side by side never collide. A new session replaces one the driver may still hold, so a restart
 # never waits on a session whose program has already gone.
@@ -98,8 +76,8 @@ for _ in $(seq 400); do
 done
 [[ -n $port ]] || { echo "WebKitWebDriver did not start" >&2; cat "$HOME/driver.log" >&2; exit 1; }
 
-jq -cn --arg url "$url" --arg port "$port" --arg answers "$MAVLET_TEST_DIALOGS" \
-  '{serviceUrl: $url, driverPort: ($port | tonumber), dialogAnswers: $answers,
+jq -cn --arg url "$url" --arg updater "$updater" --arg port "$port" --arg answers "$MAVLET_TEST_DIALOGS" \
+  '{serviceUrl: $url, updaterUrl: $updater, driverPort: ($port | tonumber), dialogAnswers: $answers,
     home: env.HOME, dataHome: env.XDG_DATA_HOME, configHome: env.XDG_CONFIG_HOME,
     cacheHome: env.XDG_CACHE_HOME, runtimeDir: env.XDG_RUNTIME_DIR, display: env.DISPLAY}' |
   sed 's/^/ready /'

@@ -15,12 +15,14 @@ export {
 export { Toaster } from "./toast/Toaster";
 export { MarkdownView } from "./markdown/MarkdownView";
 export { MarkdownGallery } from "./markdown/MarkdownGallery";
+export { Lightbox } from "./primitives/Lightbox";
 export { parseBlocks, parseInline } from "./markdown/parse";
 export { Button, type ButtonProps } from "./primitives/Button";
 export { TextInput } from "./primitives/TextInput";
+export { Field } from "./primitives/Field";
 export { Modal } from "./primitives/Modal";
 export { Spinner, LoadingDots, LogoSpinner } from "./primitives/Spinner";
-export { EmptyState, Badge, Skeleton, LoadingOverlay, Reveal } from "./primitives/misc";
+export { EmptyState, Badge, Skeleton, LoadingOverlay, Reveal, type BadgeTone } from "./primitives/misc";
 export { FitRow, fitCount } from "./primitives/FitRow";
 export { TiltCard } from "./primitives/TiltCard";
 export { MotionLink } from "./primitives/MotionLink";
@@ -32,7 +34,13 @@ export { dragScroll } from "./dom/dragScroll";
 export { TitleMarquee, marqueeDuration } from "./dom/TitleMarquee";
 export { CoverArt } from "./art/CoverArt";
 export * from "./icons/icons";
-export { safeJSONStorage, type KeyValueStorage } from "./storage/safeStorage";
+export {
+  browserStorage,
+  readStoredText,
+  safeJSONStorage,
+  writeStoredText,
+  type KeyValueStorage,
+} from "./storage/safeStorage";
 export { uiTexts } from "./texts";
 export { Hint } from "./primitives/Hint";
 export * from "./taxonomy/taxonomy";

@@ -223,6 +223,20 @@ export const sampleTicketDetail = (over: Record<string, unknown> = {}) => ({
   ...over,
 });
 
+export const sampleAnnouncement = (over: Record<string, unknown> = {}) => ({
+  id: "an-1",
+  title: "خبر تازه",
+  body: "متن خبر",
+  popup: false,
+  imageUrl: "",
+  buttonLabel: "",
+  buttonHref: "",
+  published: true,
+  publishedAt: "2024-03-01T08:00:00Z",
+  updatedAt: "2024-03-01T08:00:00Z",
+  ...over,
+});
+
 const page = <T>(items: T[]) => ({ items, page: 1, pageSize: 20, total: items.length });
 
 /** One schema-valid answer for every command of the core, by command name. */
@@ -318,22 +332,7 @@ export function commandFixtures(): Record<string, unknown> {
         },
       ],
     },
-    api_get_announcements: {
-      items: [
-        {
-          id: "an-1",
-          title: "خبر تازه",
-          body: "متن خبر",
-          popup: false,
-          imageUrl: "",
-          buttonLabel: "",
-          buttonHref: "",
-          published: true,
-          publishedAt: "2024-03-01T08:00:00Z",
-          updatedAt: "2024-03-01T08:00:00Z",
-        },
-      ],
-    },
+    api_get_announcements: { items: [sampleAnnouncement()] },
     download_start: null,
     download_pause: null,
     download_resume: null,

@@ -1,8 +1,8 @@
 import { useEffect } from "react";
-import * as Dialog from "@radix-ui/react-dialog";
 import { motion } from "motion/react";
 import { toPersianDigits } from "../format/format";
-import { ChevronLeftIcon, ChevronRightIcon, CloseIcon } from "../icons/icons";
+import { ChevronLeftIcon, ChevronRightIcon } from "../icons/icons";
+import { Lightbox } from "../primitives/Lightbox";
 import { uiTexts } from "../texts";
 
 export interface GalleryShot {
@@ -39,57 +39,39 @@ export function MarkdownGallery({
   });
 
   return (
-    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[90] bg-black/90 backdrop-blur-md" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="fixed inset-0 z-[90] flex flex-col items-center justify-center gap-4"
-          onPointerDown={(event) => {
-            if (event.target === event.currentTarget) onClose();
-          }}
-        >
-          <Dialog.Title className="sr-only">{shot.alt || uiTexts.fullscreen}</Dialog.Title>
-          <Dialog.Close
-            aria-label={uiTexts.close}
-            className="absolute end-4 top-4 rounded-full p-2 text-white/80 hover:text-white"
+    <Lightbox title={shot.alt || uiTexts.fullscreen} onClose={onClose}>
+      <motion.div
+        className="relative aspect-video"
+        style={{ width: "min(94vw, calc((100vh - 8rem) * 16 / 9))" }}
+        initial={{ opacity: 0, scale: 0.96 }}
+        animate={{ opacity: 1, scale: 1 }}
+        transition={{ duration: 0.2 }}
+      >
+        <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
+      </motion.div>
+      {many && (
+        <div className="flex items-center gap-4 text-white/90">
+          <button
+            type="button"
+            aria-label={uiTexts.previousShot}
+            onClick={previous}
+            className="rounded-full p-2 hover:bg-white/10"
           >
-            <CloseIcon className="size-6" />
-          </Dialog.Close>
-          <motion.div
-            className="relative aspect-video"
-            style={{ width: "min(94vw, calc((100vh - 8rem) * 16 / 9))" }}
-            initial={{ opacity: 0, scale: 0.96 }}
-            animate={{ opacity: 1, scale: 1 }}
-            transition={{ duration: 0.2 }}
+            <ChevronRightIcon className="size-6" />
+          </button>
+          <span dir="ltr">
+            {toPersianDigits(current + 1)} / {toPersianDigits(shots.length)}
+          </span>
+          <button
+            type="button"
+            aria-label={uiTexts.nextShot}
+            onClick={next}
+            className="rounded-full p-2 hover:bg-white/10"
           >
-            <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
-          </motion.div>
-          {many && (
-            <div className="flex items-center gap-4 text-white/90">
-              <button
-                type="button"
-                aria-label={uiTexts.previousShot}
-                onClick={previous}
-                className="rounded-full p-2 hover:bg-white/10"
-              >
-                <ChevronRightIcon className="size-6" />
-              </button>
-              <span dir="ltr">
-                {toPersianDigits(current + 1)} / {toPersianDigits(shots.length)}
-              </span>
-              <button
-                type="button"
-                aria-label={uiTexts.nextShot}
-                onClick={next}
-                className="rounded-full p-2 hover:bg-white/10"
-              >
-                <ChevronLeftIcon className="size-6" />
-              </button>
-            </div>
-          )}
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+            <ChevronLeftIcon className="size-6" />
+          </button>
+        </div>
+      )}
+    </Lightbox>
   );
 }

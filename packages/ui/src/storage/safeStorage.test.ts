@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { safeJSONStorage, type KeyValueStorage } from "./safeStorage";
+import { readStoredText, safeJSONStorage, writeStoredText, type KeyValueStorage } from "./safeStorage";
 import { memoryStorage as memory } from "./memoryStorage";
 
 describe("safeJSONStorage", () => {
@@ -35,5 +35,27 @@ describe("safeJSONStorage", () => {
     expect(storage.getItem("k")).toBeNull();
     expect(() => storage.setItem("k", { state: {}, version: 1 })).not.toThrow();
     expect(() => storage.removeItem("k")).not.toThrow();
+  });
+});
+
+describe("stored texts", () => {
+  const broken: KeyValueStorage = {
+    getItem: () => {
+      throw new Error("SecurityError");
+    },
+    setItem: () => {
+      throw new Error("QuotaExceededError");
+    },
+    removeItem: () => {},
+  };
+
+  it("reads and writes a text, and treats a storage that throws as empty and unwritable", () => {
+    const store = memory();
+    expect(writeStoredText("k", "1.3.0", () => store)).toBe(true);
+    expect(readStoredText("k", () => store)).toBe("1.3.0");
+    expect(readStoredText("other", () => store)).toBeNull();
+    expect(readStoredText("k", () => broken)).toBeNull();
+    expect(writeStoredText("k", "x", () => broken)).toBe(false);
+    expect(writeStoredText("k", "x", () => null)).toBe(false);
   });
 });

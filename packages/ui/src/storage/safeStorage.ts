@@ -6,7 +6,7 @@ export interface KeyValueStorage {
   removeItem(key: string): void;
 }
 
-function browserStorage(): KeyValueStorage | null {
+export function browserStorage(): KeyValueStorage | null {
   try {
     return globalThis.localStorage ?? null;
   } catch {
@@ -54,4 +54,32 @@ export function safeJSONStorage<S>(
       }
     },
   };
+}
+
+/** One text entry of local storage, or null when it is absent or storage cannot be read. */
+export function readStoredText(
+  key: string,
+  storage: () => KeyValueStorage | null = browserStorage,
+): string | null {
+  try {
+    return storage()?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** Writes one text entry; false when the webview refused it (the value then lives in memory only). */
+export function writeStoredText(
+  key: string,
+  value: string,
+  storage: () => KeyValueStorage | null = browserStorage,
+): boolean {
+  try {
+    const target = storage();
+    if (!target) return false;
+    target.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
 }

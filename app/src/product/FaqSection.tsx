@@ -1,0 +1,38 @@
+import { MarkdownView } from "@mavlet/ui";
+import type { Faq } from "@mavlet/ui/contract";
+import { Accordion, Section } from "./ProductSections";
+import { productTexts as T } from "./texts";
+
+const Divider = ({ label }: { label: string }) => (
+  <p className="flex items-center gap-3 text-xs text-[var(--text-faint)] before:h-px before:flex-1 before:bg-white/10 after:h-px after:flex-1 after:bg-white/10">
+    {label}
+  </p>
+);
+
+/** The product's questions, those of its platform first; one answer open at a time. */
+export function FaqSection({ faqs }: { faqs: readonly Faq[] | undefined }) {
+  if (!faqs || faqs.length === 0) return null;
+  const platform = faqs.filter((f) => f.scope === "platform");
+  const game = faqs.filter((f) => f.scope === "game");
+  const both = platform.length > 0 && game.length > 0;
+  const items = (list: Faq[]) =>
+    list.map((f) => ({
+      key: f.id,
+      summary: f.question,
+      body: <MarkdownView source={f.answerMd} zoomable />,
+    }));
+  return (
+    <Section id="faq" title={T.faqTitle}>
+      {both ? (
+        <>
+          <Divider label={T.faqPlatform} />
+          <Accordion items={items(platform)} />
+          <Divider label={T.faqGame} />
+          <Accordion items={items(game)} />
+        </>
+      ) : (
+        <Accordion items={items(platform.length > 0 ? platform : game)} />
+      )}
+    </Section>
+  );
+}
