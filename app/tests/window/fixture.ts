@@ -15,14 +15,16 @@ export type Account = { email: string; password: string };
 export const openPollRound = "round-1404-summer";
 
 /**
- * Notes in the launcher's storage that the invitation to the open poll round was answered, as it
- * is for a returning user: it would otherwise open over whatever screen a road is on 2.5 s after
- * signing in.
+ * Whether the launcher counts the invitation to the open poll round as answered (its mark in local
+ * storage). Every road starts with it answered, as the announcement popup starts shown: it would
+ * open over whatever a road clicks 2.5 s after signing in. The invitation's own road takes the
+ * mark away before it signs in.
  */
-export async function answeredPollInvitation(launcher: Launcher): Promise<void> {
+export async function markPollInvited(launcher: Launcher, invited: boolean): Promise<void> {
   await launcher.session.executeScript(
-    "localStorage.setItem(arguments[0], '1')",
+    "arguments[1] ? localStorage.setItem(arguments[0], '1') : localStorage.removeItem(arguments[0])",
     `mavlet.announce.poll.v1.${openPollRound}`,
+    invited,
   );
 }
 
@@ -79,7 +81,7 @@ interface WindowFixtures {
   desktop: Desktop;
   /** The launcher on its first screen; its last screen is kept as a picture when the test ends. */
   launcher: Launcher;
-  /** The launcher signed in as the demo account, on the home screen; the poll has invited it before. */
+  /** The launcher signed in as the demo account, on the home screen. */
   app: Launcher;
 }
 
@@ -102,6 +104,7 @@ export const test = base.extend<WindowFixtures>({
     const launcher = await Launcher.start(desktop);
     try {
       await markPopupShown(launcher, true);
+      await markPollInvited(launcher, true);
       await provide(launcher);
     } finally {
       await launcher.screenshot(pictureName({ task } as TestContext)).catch(() => undefined);
@@ -109,7 +112,6 @@ export const test = base.extend<WindowFixtures>({
     }
   },
   app: async ({ launcher }, provide) => {
-    await answeredPollInvitation(launcher);
     await signIn(launcher);
     await waitForFrame(launcher);
     await provide(launcher);

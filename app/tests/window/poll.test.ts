@@ -1,11 +1,12 @@
 import { By, until } from "selenium-webdriver";
-import { describe, expect, signIn, test, waitForFrame } from "./fixture";
+import { describe, expect, markPollInvited, signIn, test, waitForFrame } from "./fixture";
 
 const WAIT_MS = 15_000;
 const RETRACT = "برداشتن از انتخاب‌های من";
 
 describe("the poll in the launcher's window", () => {
   test("invites to the open round, takes a vote and gives it back", async ({ launcher }) => {
+    await markPollInvited(launcher, false);
     await signIn(launcher);
     await waitForFrame(launcher);
     // The first sign-in since the round opened: the invitation comes by itself.
