@@ -9,7 +9,10 @@ export default defineConfig({
           environment: "node",
           include: ["app/src/**/*.test.ts", "packages/ui/src/**/*.test.ts"],
         },
-        define: { __MAVLET_SITE_ORIGIN__: JSON.stringify("https://mavlet.ir") },
+        define: {
+          __MAVLET_SITE_ORIGIN__: JSON.stringify("https://mavlet.ir"),
+          __MAVLET_DONATION_ORIGIN__: JSON.stringify("https://daramet.com"),
+        },
       },
       {
         test: {

@@ -70,6 +70,8 @@ export default defineConfig({
   define: {
     // The service's public web site (forgot-password page); a deployment setting of the build.
     __MAVLET_SITE_ORIGIN__: JSON.stringify(process.env.MAVLET_SITE_ORIGIN ?? "https://mavlet.ir"),
+    // The outside donation service that takes wallet top-ups; a deployment setting of the build.
+    __MAVLET_DONATION_ORIGIN__: JSON.stringify(process.env.MAVLET_DONATION_ORIGIN ?? "https://daramet.com"),
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   build: {

@@ -10,11 +10,21 @@ namespace mavlet::sandbox {
 void seed_activity(State& state) {
   seed_support(state);
   seed_community(state);
-  seed_store(state);
+  seed_poll(state);
+  seed_wallet(state);
 }
 
 nlohmann::json money_json(long long amount) {
   return {{"amount", amount}, {"currency", "IRT"}};
+}
+
+nlohmann::json page_json(std::vector<nlohmann::json> all, long long page, long long size) {
+  nlohmann::json items = nlohmann::json::array();
+  const std::size_t begin = static_cast<std::size_t>((page - 1) * size);
+  for (std::size_t i = begin; i < all.size() && i < begin + static_cast<std::size_t>(size); ++i) {
+    items.push_back(std::move(all[i]));
+  }
+  return {{"items", std::move(items)}, {"page", page}, {"pageSize", size}, {"total", all.size()}};
 }
 
 std::string next_id(std::string_view prefix, long long& counter) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,14 +16,18 @@
 
 namespace mavlet::sandbox {
 
-// The demo data of the three areas for the demo accounts.
+// The demo data of the areas for the demo accounts.
 void seed_activity(State& state);
 void seed_support(State& state);
 void seed_community(State& state);
-void seed_store(State& state);
+void seed_poll(State& state);
+void seed_wallet(State& state);
 
 // The contract's `Money`.
 nlohmann::json money_json(long long amount);
+
+// `{items, page, pageSize, total}`: the 1-based page `page` of `all`, `size` items long.
+nlohmann::json page_json(std::vector<nlohmann::json> all, long long page, long long size);
 
 // "{prefix}{counter}", counting on.
 std::string next_id(std::string_view prefix, long long& counter);

@@ -1,6 +1,6 @@
 #pragma once
 // What the users of the local service do during a run: support tickets and their attachments,
-// comments, poll votes, favourites, orders and wallets. Part of `State`, so guarded by the same
+// comments, favourites, poll votes, orders and wallets. Part of `State`, so guarded by the same
 // mutex and lost at exit like the rest.
 
 #include <map>
@@ -77,9 +77,15 @@ struct CommunityState {
   std::vector<CommentRecord> comments;  // oldest first
   // account id -> product id -> when it was marked
   std::map<std::string, std::map<std::string, std::string>> favorites;
-  // account id -> poll title id -> when the vote was cast (the open round only)
-  std::map<std::string, std::map<std::string, std::string>> votes;
   long long next_id = 1;
+};
+
+struct PollState {
+  // account id -> poll title id -> when the vote was cast (the open round only: a closed round's
+  // choices are fixed demo data)
+  std::map<std::string, std::map<std::string, std::string>> votes;
+  long long opened_at = 0;  // the open round's times, seconds on the service's clock, set at start
+  long long closes_at = 0;
 };
 
 struct OrderLine {
@@ -96,6 +102,8 @@ struct OrderRecord {
   long long amount = 0;
   std::optional<std::string> discount_code;
   std::string created_at;
+  std::string status = "paid";             // "paid" or "refunded"
+  std::optional<std::string> refunded_at;  // of a refunded order; the access stays
 };
 
 struct WalletTransactionRecord {
@@ -124,6 +132,7 @@ struct StoreState {
 struct ActivityState {
   SupportState support;
   CommunityState community;
+  PollState poll;
   StoreState store;
 };
 

@@ -1,7 +1,6 @@
 #include "community.hpp"
 
 #include <algorithm>
-#include <random>
 
 #include "activity.hpp"
 #include "auth.hpp"
@@ -60,15 +59,6 @@ Result<std::pair<long long, long long>, Response> page_query(const Request& requ
   auto size = query_integer(request, "pageSize", 1, kMaxCommentPageSize, std::nullopt);
   if (!size) return fail(std::move(size).error());
   return std::pair{*page, *size};
-}
-
-json page_json(std::vector<json> all, long long page, long long size) {
-  json items = json::array();
-  const std::size_t begin = static_cast<std::size_t>((page - 1) * size);
-  for (std::size_t i = begin; i < all.size() && i < begin + static_cast<std::size_t>(size); ++i) {
-    items.push_back(std::move(all[i]));
-  }
-  return {{"items", std::move(items)}, {"page", page}, {"pageSize", size}, {"total", all.size()}};
 }
 
 Response product_comments(const State& state, const Request& request, const Account& viewer,
@@ -259,248 +249,6 @@ Response set_favourite(State& state, const Request& request, const Account& acco
   return ok({{"productId", product_id}, {"favorited", favourite}});
 }
 
-// ---- Polls ------------------------------------------------------------------------------------
-
-struct PollTitle {
-  const char* id;
-  const char* name;
-  const char* summary;
-  int year;
-  std::vector<std::string> platforms;
-  int base_votes;  // votes of the demo community
-};
-
-// Test data of the local service only.
-const std::vector<PollTitle>& poll_titles() {
-  static const std::vector<PollTitle> titles = {
-      {"pt-lantern",
-       "Lantern of the North",
-       "ماجراجویی در سرزمین\u200cهای یخ\u200cزده.",
-       2023,
-       {"pc"},
-       412},
-      {"pt-iron-sky",
-       "Iron Sky Tactics",
-       "استراتژی نوبتی با داستانی بلند.",
-       2022,
-       {"pc", "console"},
-       280},
-      {"pt-silk-road",
-       "Silk Road Merchants",
-       "تجارت و سفر در جاده\u200cی ابریشم.",
-       2024,
-       {"pc"},
-       351},
-      {"pt-deep-echo", "Deep Echo", "وحشت زیر آب.", 2021, {"pc", "console"}, 197},
-      {"pt-pocket-kingdom", "Pocket Kingdom", "شهرسازی کوچک برای موبایل.", 2024, {"android"}, 98},
-      {"pt-starlit", "Starlit Detective", "معماهای کارآگاهی در شهری نئونی.", 2020, {"pc"}, 233},
-      {"pt-ember",
-       "Ember Chronicles",
-       "نقش\u200cآفرینی با انتخاب\u200cهای اخلاقی.",
-       2023,
-       {"pc", "console"},
-       505},
-      {"pt-quiet-valley", "Quiet Valley", "مزرعه\u200cداری آرام.", 2019, {"pc", "android"}, 144},
-  };
-  return titles;
-}
-
-constexpr const char* kOpenRound = "round-1404-summer";
-
-struct RoundInfo {
-  const char* id;
-  const char* title;
-  const char* description;
-  const char* status;
-  const char* opened_at;
-  const char* closes_at;
-  const char* closed_at;
-  const char* created_at;
-};
-
-const RoundInfo kRounds[] = {
-    {kOpenRound, "رأی\u200cگیری تابستان ۱۴۰۴",
-     "بازی\u200cای را که می\u200cخواهید فارسی\u200cساز بعدی ما باشد انتخاب کنید.", "open",
-     "2025-06-01T00:00:00Z", "2025-08-31T20:30:00Z", nullptr, "2025-05-25T10:00:00Z"},
-    {"round-1403-winter", "رأی\u200cگیری زمستان ۱۴۰۳", "برنده: Ember Chronicles", "closed",
-     "2024-12-21T00:00:00Z", nullptr, "2025-03-19T20:30:00Z", "2024-12-15T10:00:00Z"},
-};
-
-long long title_votes(const State& state, const PollTitle& title) {
-  long long votes = title.base_votes;
-  for (const auto& [account, voted] : state.activity.community.votes)
-    votes += voted.count(title.id);
-  return votes;
-}
-
-json round_json(const State& state, const RoundInfo& round) {
-  long long votes = 0, voters = 0;
-  for (const PollTitle& t : poll_titles()) votes += t.base_votes;
-  voters = 1200;
-  if (std::string(round.status) == "open") {
-    for (const auto& [account, voted] : state.activity.community.votes) {
-      votes += static_cast<long long>(voted.size());
-      voters += voted.empty() ? 0 : 1;
-    }
-  }
-  json item = {{"id", round.id},
-               {"title", round.title},
-               {"description", round.description},
-               {"status", round.status},
-               {"entryCount", poll_titles().size()},
-               {"voteCount", votes},
-               {"voterCount", voters},
-               {"createdAt", round.created_at}};
-  if (round.opened_at) item["openedAt"] = round.opened_at;
-  if (round.closes_at) item["closesAt"] = round.closes_at;
-  if (round.closed_at) item["closedAt"] = round.closed_at;
-  return item;
-}
-
-json ballot_json(const State& state, const Account& account, bool round_open) {
-  long long bought = 0;
-  auto owned = state.library.owned.find(account.id);
-  if (owned != state.library.owned.end()) {
-    for (const Ownership& o : owned->second) {
-      const Product* p = find_product(state.catalog, o.product_id);
-      if (p && p->price > 0) ++bought;
-    }
-  }
-  const long long votes = kPollBaseVotes + bought;
-  auto voted = state.activity.community.votes.find(account.id);
-  const long long used = voted == state.activity.community.votes.end()
-                             ? 0
-                             : static_cast<long long>(voted->second.size());
-  const bool eligible = account.email_verified;
-  return {{"eligible", eligible},
-          {"purchasedCount", bought},
-          {"votes", votes},
-          {"used", used},
-          {"remaining", std::max(0LL, votes - used)},
-          {"base", kPollBaseVotes},
-          {"step", 1},
-          {"canVote", eligible && round_open && used < votes}};
-}
-
-json title_json(const State& state, const Account& account, const PollTitle& t) {
-  auto voted = state.activity.community.votes.find(account.id);
-  const bool mine = voted != state.activity.community.votes.end() && voted->second.count(t.id);
-  json item = {{"id", t.id},
-               {"name", t.name},
-               {"summary", t.summary},
-               {"releaseYear", t.year},
-               {"platforms", t.platforms},
-               {"cover", nullptr},
-               {"active", true},
-               {"votedByMe", mine}};
-  if (mine) item["votedAt"] = voted->second.at(t.id);
-  return item;
-}
-
-Response poll_page(const State& state, const Request& request, const Account& account) {
-  std::map<std::string, std::string> q;
-  for (const char* key : {"roundId", "q", "mine", "top", "sort", "seed"}) {
-    auto value = query_text(request, key);
-    if (!value) return value.error();
-    q[key] = *value;
-  }
-  for (const char* flag : {"mine", "top"}) {
-    if (q[flag] != "" && q[flag] != "1")
-      return validation_failed(flag, "مقدار «" + std::string(flag) + "» معتبر نیست.");
-  }
-  const std::string sort = q["sort"].empty() ? "random" : q["sort"];
-  if (sort != "random" && sort != "name" && sort != "year") {
-    return validation_failed("sort", "ترتیب درخواست\u200cشده معتبر نیست.");
-  }
-  auto page = query_integer(request, "page", 1, 1000000, 1);
-  if (!page) return page.error();
-  auto page_size = query_integer(request, "pageSize", 1, 48, 24);
-  if (!page_size) return page_size.error();
-  const RoundInfo* round = nullptr;
-  for (const RoundInfo& r : kRounds) {
-    if ((q["roundId"].empty() && std::string(r.status) == "open") || q["roundId"] == r.id)
-      round = &r;
-  }
-  if (!round) return not_found("دور رأی\u200cگیری پیدا نشد.");
-  const bool open = std::string(round->status) == "open";
-
-  std::vector<const PollTitle*> titles;
-  const std::string needle = fold_text(q["q"]);
-  auto voted = state.activity.community.votes.find(account.id);
-  for (const PollTitle& t : poll_titles()) {
-    if (!needle.empty() && fold_text(t.name).find(needle) == std::string::npos &&
-        fold_text(t.summary).find(needle) == std::string::npos) {
-      continue;
-    }
-    const bool mine = voted != state.activity.community.votes.end() && voted->second.count(t.id);
-    if (q["mine"] == "1" && !mine) continue;
-    titles.push_back(&t);
-  }
-  const long long top_size = 50;
-  if (q["top"] == "1") {
-    std::stable_sort(titles.begin(), titles.end(), [&](const PollTitle* a, const PollTitle* b) {
-      return title_votes(state, *a) > title_votes(state, *b);
-    });
-    if (static_cast<long long>(titles.size()) > top_size) titles.resize(top_size);
-  } else if (sort == "name") {
-    std::stable_sort(titles.begin(), titles.end(), [](const PollTitle* a, const PollTitle* b) {
-      return std::string(a->name) < b->name;
-    });
-  } else if (sort == "year") {
-    std::stable_sort(titles.begin(), titles.end(),
-                     [](const PollTitle* a, const PollTitle* b) { return a->year > b->year; });
-  } else {
-    // The same seed gives the same order, so the pages of one visit fit together.
-    std::seed_seq seed(q["seed"].begin(), q["seed"].end());
-    std::mt19937 shuffle(seed);
-    std::shuffle(titles.begin(), titles.end(), shuffle);
-  }
-  std::vector<json> all;
-  for (const PollTitle* t : titles) all.push_back(title_json(state, account, *t));
-  json data = page_json(std::move(all), *page, *page_size);
-  json my_votes = json::array();
-  if (open && voted != state.activity.community.votes.end()) {
-    for (const auto& [id, at] : voted->second) my_votes.push_back(id);
-  }
-  data["round"] = round_json(state, *round);
-  data["ballot"] = ballot_json(state, account, open);
-  data["myVotes"] = std::move(my_votes);
-  data["topSize"] = top_size;
-  data["sort"] = sort;
-  if (!q["seed"].empty()) data["seed"] = q["seed"];
-  return ok(std::move(data));
-}
-
-const PollTitle* find_title(const std::string& id) {
-  for (const PollTitle& t : poll_titles()) {
-    if (id == t.id) return &t;
-  }
-  return nullptr;
-}
-
-Response vote(State& state, const Account& account, const std::string& title_id, bool cast) {
-  const PollTitle* title = find_title(title_id);
-  if (!title) return not_found("این بازی در رأی\u200cگیری نیست.");
-  json ballot = ballot_json(state, account, true);
-  if (!ballot["eligible"].get<bool>()) {
-    return api_error(403, "POLL_NOT_ELIGIBLE", "برای رأی دادن ابتدا ایمیل خود را تأیید کنید.");
-  }
-  auto& mine = state.activity.community.votes[account.id];
-  if (cast && !mine.count(title->id)) {
-    if (!ballot["canVote"].get<bool>()) {
-      return api_error(409, "POLL_VOTES_SPENT",
-                       "همه\u200cی رأی\u200cهای این دور را داده\u200cاید.");
-    }
-    mine[title->id] = iso_time(now_seconds(state));
-  } else if (!cast) {
-    mine.erase(title->id);
-  }
-  return ok({{"item", title_json(state, account, *title)},
-             {"titleId", title->id},
-             {"voted", cast},
-             {"ballot", ballot_json(state, account, true)}});
-}
-
 }  // namespace
 
 void seed_community(State& state) {
@@ -544,7 +292,6 @@ void seed_community(State& state) {
   if (demo) {
     community.favorites[demo->id] = {{"star-fleet", "2025-05-30T10:00:00Z"},
                                      {"epic-of-pars", "2025-06-02T16:30:00Z"}};
-    community.votes[demo->id] = {{"pt-ember", "2025-06-03T19:00:00Z"}};
   }
 }
 
@@ -581,29 +328,6 @@ void add_community_routes(Router& router, State& state) {
   add_route(router, "DELETE", "/api/v1/favorites/{productId}",
             own([&state](const Request& r, const Params& p, const Account& a) {
               return set_favourite(state, r, a, p.at("productId"), false);
-            }));
-  add_route(router, "GET", "/api/v1/poll",
-            own([&state](const Request& r, const Params&, const Account& a) {
-              return poll_page(state, r, a);
-            }));
-  add_route(router, "GET", "/api/v1/poll/rounds",
-            own([&state](const Request&, const Params&, const Account&) {
-              json items = json::array();
-              for (const RoundInfo& round : kRounds) items.push_back(round_json(state, round));
-              return ok({{"items", std::move(items)}});
-            }));
-  add_route(router, "POST", "/api/v1/poll/votes",
-            own([&state](const Request& r, const Params&, const Account& a) -> Response {
-              auto body = read_object_body(r);
-              if (!body) return body.error();
-              auto title = required_string(*body, "titleId");
-              if (!title) return title.error();
-              return vote(state, a, *title, true);
-            }));
-  add_route(router, "DELETE", "/api/v1/poll/votes/{titleId}",
-            own([&state](const Request& r, const Params& p, const Account& a) -> Response {
-              if (auto refused = refuse_body(r)) return *refused;
-              return vote(state, a, p.at("titleId"), false);
             }));
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 // Community: comments and replies with ratings and spoiler marks (/catalog/{productId}/comments,
-// /comments/{commentId}/replies, /comments/{commentId}), the localisation polls (/poll,
-// /poll/rounds, /poll/votes, /poll/votes/{titleId}), favourites (/favorites,
-// /favorites/{productId}) and product FAQs (/catalog/{productId}/faqs).
+// /comments/{commentId}/replies, /comments/{commentId}), favourites (/favorites,
+// /favorites/{productId}) and product FAQs (/catalog/{productId}/faqs). The polls are in poll.hpp.
 //
 // Rules the real service keeps and this one too: only owners of a product may rate it, once,
 // and only in a top-level comment; a reply to a reply joins the same thread; only the author
-// deletes a comment. A user's votes per round are a base of two plus one per bought product,
-// cast only in the open round, one per title.
+// deletes a comment.
 
 #include "router.hpp"
 #include "state.hpp"
@@ -16,7 +14,6 @@ namespace mavlet::sandbox {
 
 inline constexpr long long kMaxCommentPageSize = 50;
 inline constexpr std::size_t kMaxCommentLength = 2000;
-inline constexpr long long kPollBaseVotes = 2;
 
 void add_community_routes(Router& router, State& state);
 

@@ -95,8 +95,10 @@ Picture make_picture(std::string id, int width, int height, std::string color, s
 
 nlohmann::json image_json(const Catalog& catalog, const std::string& picture_id) {
   auto it = catalog.pictures.find(picture_id);
-  if (it == catalog.pictures.end()) return nullptr;
-  const Picture& picture = it->second;
+  return it == catalog.pictures.end() ? nlohmann::json(nullptr) : image_json(it->second);
+}
+
+nlohmann::json image_json(const Picture& picture) {
   // No avif or webp variants exist for a generated SVG, so `sources` stays empty.
   return {{"id", picture.id},
           {"width", picture.width},

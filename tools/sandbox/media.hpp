@@ -17,6 +17,7 @@ Picture make_picture(std::string id, int width, int height, std::string color, s
 
 // The contract's `Image`: {id, width, height, color, alt, src, sources}; null for an unknown id.
 nlohmann::json image_json(const Catalog& catalog, const std::string& picture_id);
+nlohmann::json image_json(const Picture& picture);
 
 // GET /media/{id}.svg
 void add_media_routes(Router& router, const Catalog& catalog);

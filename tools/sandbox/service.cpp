@@ -10,9 +10,11 @@
 #include "content.hpp"
 #include "library.hpp"
 #include "media.hpp"
+#include "poll.hpp"
 #include "reply.hpp"
 #include "store.hpp"
 #include "support.hpp"
+#include "wallet.hpp"
 
 namespace mavlet::sandbox {
 
@@ -39,7 +41,9 @@ std::unique_ptr<Sandbox> make_sandbox(const Options& options) {
   add_content_routes(router, state);
   add_support_routes(router, state);
   add_community_routes(router, state);
+  add_poll_routes(router, state);
   add_store_routes(router, state);
+  add_wallet_routes(router, state);
   add_media_routes(router, state.catalog);
   add_control_routes(router, state, sandbox->refresh_gate);
   add_updater_control_routes(router, sandbox->updater);

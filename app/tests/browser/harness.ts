@@ -131,15 +131,23 @@ export function browserSuite() {
 const CLOCK_START = Date.parse("2024-03-01T08:00:00Z");
 
 /**
- * Moves a stopped clock 10 ms at a time until `locator` is on the page; returns how far it went.
- * The step bounds how late the page's own timers may be measured from.
+ * Moves a stopped clock 10 ms at a time until `until` is on the page (a locator) or holds (a
+ * condition); returns how far it went. The step bounds how late the page's own timers may be
+ * measured from.
  */
-export async function runUntil(page: Page, locator: Locator, limitMs = 5_000): Promise<number> {
+export async function runUntil(
+  page: Page,
+  until: Locator | (() => Promise<boolean>),
+  limitMs = 5_000,
+): Promise<number> {
+  const done = typeof until === "function" ? until : async () => (await until.count()) > 0;
   for (let ran = 0; ran <= limitMs; ran += 10) {
-    if ((await locator.count()) > 0) return ran;
+    if (await done()) return ran;
     await page.clock.runFor(10);
   }
-  throw new Error(`nothing matched ${String(locator)} within ${limitMs} ms of the page's clock`);
+  const what =
+    typeof until === "function" ? "the condition did not hold" : `nothing matched ${String(until)}`;
+  throw new Error(`${what} within ${limitMs} ms of the page's clock`);
 }
 
 /**

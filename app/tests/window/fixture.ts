@@ -11,6 +11,23 @@ export const accounts = {
 
 export type Account = { email: string; password: string };
 
+/** The local service's open poll round (its own test data). */
+export const openPollRound = "round-1404-summer";
+
+/**
+ * Whether the launcher counts the invitation to the open poll round as answered (its mark in local
+ * storage). Every road starts with it answered, as the announcement popup starts shown: it would
+ * open over whatever a road clicks 2.5 s after signing in. The invitation's own road takes the
+ * mark away before it signs in.
+ */
+export async function markPollInvited(launcher: Launcher, invited: boolean): Promise<void> {
+  await launcher.session.executeScript(
+    "arguments[1] ? localStorage.setItem(arguments[0], '1') : localStorage.removeItem(arguments[0])",
+    `mavlet.announce.poll.v1.${openPollRound}`,
+    invited,
+  );
+}
+
 /** Signs in through the sign-in screen as a user would: types the address and password, presses "ورود". */
 export async function signIn(launcher: Launcher, account: Account = accounts.demo): Promise<void> {
   await launcher.type("ایمیل", account.email);
@@ -87,6 +104,7 @@ export const test = base.extend<WindowFixtures>({
     const launcher = await Launcher.start(desktop);
     try {
       await markPopupShown(launcher, true);
+      await markPollInvited(launcher, true);
       await provide(launcher);
     } finally {
       await launcher.screenshot(pictureName({ task } as TestContext)).catch(() => undefined);

@@ -22,7 +22,7 @@ export const plain = (text: string) =>
 /**
  * What a finder looks for: a role with an accessible name, a visible text, or a field's label;
  * `within` (a CSS selector) keeps the search inside the first element it matches, for screens that
- * repeat a control (one install button per library tile).
+ * repeat a control (one install button per library tile), or to read one element's own text.
  */
 type Target = ({ role: string; name: string } | { text: string } | { label: string }) & { within?: string };
 
@@ -56,7 +56,9 @@ if ("role" in target) {
 if ("text" in target) {
   const wanted = plain(target.text);
   const shows = (el) => plain(el.innerText).includes(wanted);
-  const list = all("body *").filter(shows);
+  // Inside an element the element itself counts too: the text may be its own.
+  const inside = target.within ? (root ? [root, ...root.querySelectorAll("*")] : []) : all("body *");
+  const list = inside.filter(visible).filter(shows);
   return list.find((el) => ![...el.children].some(shows)) || null;
 }
 const wanted = plain(target.label);

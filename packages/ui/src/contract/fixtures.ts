@@ -393,7 +393,8 @@ export function commandFixtures(): Record<string, unknown> {
       pageSize: 24,
       myVotes: [],
     },
-    api_get_poll_rounds: { items: [samplePollRound()] },
+    // No open round in the list: its invitation would cover every other screen 2.5 s after start.
+    api_get_poll_rounds: { items: [] },
     api_cast_poll_vote: { titleId: "pt-1", voted: true, ballot: sampleBallot() },
     api_retract_poll_vote: { titleId: "pt-1", voted: false, ballot: sampleBallot() },
     api_claim_free: { productId: product.id, owned: true, purchasedAt: "2024-03-01T08:00:00Z" },

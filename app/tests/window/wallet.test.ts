@@ -1,0 +1,27 @@
+import { describe, expect, test } from "./fixture";
+
+describe("the wallet in the launcher's window", () => {
+  test("opens from the top bar's balance with the balance and its history, page by page", async ({ app }) => {
+    await app.click("link", "مشاهده کیف پول");
+    await app.waitForScreen("WalletScreen");
+    expect(await app.location()).toBe("/wallet");
+    // The demo wallet's balance, counted up to its end.
+    await app.find({ text: "۴۴۵٬۰۰۰", within: "[data-balance]" });
+    await app.find({ text: "۱۲ تراکنش" });
+
+    // Newest first: the last donation heads the first of two pages.
+    await app.find({ text: "صفحه ۱ از ۲", within: "[data-paging]" });
+    await app.find({ text: "−۱۷۱٬۰۰۰", within: "[data-history] li:first-child" });
+    await app.find({ text: "حمایت از ماولت", within: "[data-history] li:first-child" });
+
+    await app.click("button", "قدیمی‌تر");
+    await app.find({ text: "صفحه ۲ از ۲", within: "[data-paging]" });
+    await app.find({ text: "انتقال موجودی قدیمی", within: "[data-history]" });
+
+    // A purchase opens with its order, fetched from the service.
+    await app.click("button", "خرید فارسی‌ساز", "[data-history]");
+    await app.find({ text: "اقلام این خرید", within: '[role="dialog"]' });
+    await app.find({ text: "شناسه سفارش", within: '[role="dialog"]' });
+    await app.find({ text: "ord_2201", within: '[role="dialog"]' });
+  });
+});
