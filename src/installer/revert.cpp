@@ -7,14 +7,14 @@
 #include <set>
 #include <system_error>
 
-#include "installer/blocking_job.hpp"
-#include "installer/folder_io.hpp"
+#include "detect/path_safety.hpp"
 #include "installer/install_job.hpp"
 #include "installer/install_paths.hpp"
 #include "installer/install_record.hpp"
 #include "installer/journal.hpp"
-#include "installer/path_safety.hpp"
 #include "installer/product_lock.hpp"
+#include "lib/blocking_job.hpp"
+#include "lib/folder_io.hpp"
 
 namespace mavlet {
 namespace {
