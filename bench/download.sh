@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Download benchmark: one 1 GiB pack from the local pack host, downloaded and verified by the
 # launcher's core (mavlet-invoke), against `curl -o` of the same address from the same host and
-# `sha256sum` of the same file, in the same run. Reports the wall times, the ratio of the core's
-# time to the larger of the two others (target: at most 1.05, i.e. hashing overlaps the transfer
-# instead of adding a second full read after it) and the core's peak memory (target: under
-# 64 MiB).
+# `openssl dgst -sha256` (the fastest SHA-256 of this machine) of the same file, in the same run.
+# Reports the wall times, the ratio of the core's time to curl's (target: at most 1.10: the hash
+# runs beside the transfer instead of adding its time to it) and the core's peak memory (target:
+# under 64 MiB). Exits 1 when a target is missed.
 #
 # Usage: bench/download.sh BUILD_DIR [PACK_MIB] [RUNS]
 set -euo pipefail
@@ -53,7 +53,7 @@ for run in $(seq "$runs"); do
   rm -f "$work/curl.bin"
   "$build/mavlet-measure" -- curl -sS -o "$work/curl.bin" "$url" >"$work/curl.out"
   wall "$work/curl.out" >>"$work/curl.ms"
-  "$build/mavlet-measure" -- sha256sum "$work/curl.bin" >"$work/sha.out"
+  "$build/mavlet-measure" -- openssl dgst -sha256 "$work/curl.bin" >"$work/sha.out"
   wall "$work/sha.out" >>"$work/sha.ms"
   rm -f "$work/curl.bin"
 
@@ -66,7 +66,7 @@ for run in $(seq "$runs"); do
   done_at=$(grep -m1 '"state":"done"' "$work/core.out" | cut -f1)
   awk -v a="$started" -v b="$done_at" 'BEGIN { printf "%.1f\n", b - a }' >>"$work/core.ms"
   sed -n 's/.* max_rss_kib=\([0-9]*\) .*/\1/p' "$work/core.out" >>"$work/core.rss"
-  sha=$(sha256sum "$work/data/downloads/demo-game/bench/pack.mpk" | cut -d' ' -f1)
+  sha=$(openssl dgst -sha256 -r "$work/data/downloads/demo-game/bench/pack.mpk" | cut -d' ' -f1)
   [[ $(jq -r .sha256 "$work/data/downloads/demo-game/bench/pack.mpk.json") == "$sha" ]] ||
     { echo "the downloaded pack does not match its description"; exit 1; }
   rm -rf "$work/data"
@@ -78,12 +78,12 @@ core_ms=$(median <"$work/core.ms")
 rss_kib=$(sort -n "$work/core.rss" | tail -n1)
 awk -v size="$size" -v runs="$runs" -v curl="$curl_ms" -v sha="$sha_ms" -v core="$core_ms" \
   -v rss="$rss_kib" 'BEGIN {
-  larger = curl > sha ? curl : sha
   printf "pack: %.0f MiB from the local pack host, median of %d runs\n", size / 1048576, runs
   printf "  curl -o              %8.0f ms  %7.1f MiB/s\n", curl, size / 1048576 / (curl / 1000)
-  printf "  sha256sum            %8.0f ms\n", sha
+  printf "  openssl dgst -sha256 %8.0f ms  %7.1f MiB/s\n", sha, size / 1048576 / (sha / 1000)
   printf "  core download+verify %8.0f ms  %7.1f MiB/s\n", core, size / 1048576 / (core / 1000)
-  printf "ratio core / max(curl, sha256sum): %.3f (target <= 1.05)\n", core / larger
-  printf "ratio core / curl: %.3f, core / sha256sum: %.3f\n", core / curl, core / sha
+  printf "ratio core / curl: %.3f (target <= 1.10)\n", core / curl
+  printf "ratio core / (curl + openssl): %.3f (for scale: hashing after the transfer)\n", core / (curl + sha)
   printf "peak memory of the core: %.1f MiB (target < 64 MiB)\n", rss / 1024
+  exit !(core / curl <= 1.10 && rss / 1024 < 64)
 }'

@@ -24,8 +24,8 @@ if [[ -z ${MAVLET_BENCH_INSIDE:-} ]]; then
   for tool in mavlet-paint-probe mavlet-trivial-page mavlet-launcher; do
     [[ -x $build/$tool ]] || { echo "build first: make build" >&2; exit 2; }
   done
-  MAVLET_BENCH_INSIDE=1 exec "$here/../tests/support/desktop-session.sh" \
-    "$here/../tests/support/with-secret-service.sh" "$0" "$build" \
+  MAVLET_BENCH_INSIDE=1 exec "$here/../tests/testing/desktop-session.sh" \
+    "$here/../tests/testing/with-secret-service.sh" "$0" "$build" \
     2> >(grep -v --line-buffered -e '^dbus-daemon' -e 'SpiRegistry' >&2)
 fi
 

@@ -21,7 +21,7 @@ foreach(file IN LISTS files)
   math(EXPR count "${count} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated at build time from ${count} certificates; do not edit.
-#include \"commands/root_certificates.hpp\"
+#include \"commands/client/root_certificates.hpp\"
 
 namespace mavlet {
 namespace {

@@ -2,8 +2,8 @@
 // gives has a source and a destination that the path rule then judges without trouble.
 
 #include "installer/install_ini.hpp"
+#include "detect/path_safety.hpp"
 #include "fuzz/fuzz_check.hpp"
-#include "installer/path_safety.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto entries = mavlet::parse_install_ini(mavlet::fuzz::as_text(data, size));

@@ -2,8 +2,8 @@
 // written back to the same record, and its check-file paths through the path rule as detection
 // takes them.
 
+#include "detect/path_safety.hpp"
 #include "fuzz/fuzz_check.hpp"
-#include "installer/path_safety.hpp"
 #include "lib/json_envelope.hpp"
 #include "lib/pack_records.hpp"
 

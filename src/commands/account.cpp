@@ -1,8 +1,9 @@
 #include "commands/account.hpp"
 
 #include "commands/account_records.hpp"
-#include "commands/client.hpp"
-#include "commands/unicode_text.hpp"
+#include "commands/client/client.hpp"
+#include "lib/json.hpp"
+#include "lib/utf8.hpp"
 
 namespace mavlet {
 namespace {
@@ -16,7 +17,7 @@ Outcome<T> post_without_token(std::string_view path, const nlohmann::json& body,
   HttpRequest request;
   request.method = "POST";
   request.url = api_url(path);
-  request.body = HttpBody{json_body(body), std::string(kJsonContentType)};
+  request.body = HttpBody{to_json_text(body), std::string(kJsonContentType)};
   auto reply = client->send(request);
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(map_api_error(*reply, context));

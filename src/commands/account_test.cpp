@@ -4,9 +4,9 @@
 
 #include <future>
 
-#include "support/command_harness.hpp"
-#include "support/exchange_case.hpp"
-#include "support/scoped_env.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/exchange_case.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace mavlet {
 namespace {

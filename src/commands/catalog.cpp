@@ -1,7 +1,7 @@
 #include "commands/catalog.hpp"
 
 #include "commands/catalog_query.hpp"
-#include "commands/client.hpp"
+#include "commands/client/client.hpp"
 
 namespace mavlet {
 namespace {

@@ -1,6 +1,6 @@
 #include "commands/catalog_query.hpp"
 
-#include "commands/unicode_text.hpp"
+#include "lib/utf8.hpp"
 
 namespace mavlet {
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/http_text.hpp"
+#include "commands/client/http_text.hpp"
 #include "lib/json.hpp"
 
 namespace mavlet {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/exchange_case.hpp"
+#include "testing/exchange_case.hpp"
 
 namespace mavlet {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/service_call.hpp"
+#include "commands/client/service_call.hpp"
 
 namespace mavlet {
 namespace {

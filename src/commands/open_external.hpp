@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/services.hpp"
 
 namespace mavlet {

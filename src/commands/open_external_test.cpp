@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/command_harness.hpp"
+#include "testing/command_harness.hpp"
 
 #include <cerrno>
 #include <string>

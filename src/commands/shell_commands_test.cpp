@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "commands/memory_secret_store.hpp"
+#include "commands/secrets/memory_secret_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/thread_tasks.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/service_call.hpp"
-#include "commands/unicode_text.hpp"
+#include "commands/client/service_call.hpp"
+#include "lib/utf8.hpp"
 
 namespace mavlet {
 

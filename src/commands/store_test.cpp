@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/command_harness.hpp"
-#include "support/exchange_case.hpp"
-#include "support/route_cases.hpp"
-#include "support/scoped_env.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/exchange_case.hpp"
+#include "testing/route_cases.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace mavlet {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "commands/http_text.hpp"
-#include "detect/file_digest.hpp"
+#include "detect/path_safety.hpp"
 #include "detect/release_manifest.hpp"
-#include "installer/blocking_job.hpp"
-#include "installer/folder_io.hpp"
-#include "installer/path_safety.hpp"
+#include "lib/ascii.hpp"
+#include "lib/blocking_job.hpp"
+#include "lib/digest.hpp"
+#include "lib/folder_io.hpp"
 
 namespace mavlet {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/command.hpp"
 #include "lib/pack_records.hpp"
 

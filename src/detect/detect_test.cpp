@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "support/exchange_case.hpp"
-#include "support/install_fixture.hpp"
-#include "support/scoped_env.hpp"
+#include "testing/exchange_case.hpp"
+#include "testing/install_fixture.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace mavlet {
 namespace {

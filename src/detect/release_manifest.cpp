@@ -1,6 +1,6 @@
 #include "detect/release_manifest.hpp"
 
-#include "commands/client.hpp"
+#include "commands/client/client.hpp"
 
 namespace mavlet {
 

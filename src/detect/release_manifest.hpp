@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "commands/app_error.hpp"
-#include "commands/secure_store.hpp"
+#include "lib/app_error.hpp"
 #include "lib/pack_records.hpp"
+#include "lib/secret_store.hpp"
 
 namespace mavlet {
 

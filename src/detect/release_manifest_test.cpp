@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/memory_secret_store.hpp"
-#include "support/exchange_case.hpp"
-#include "support/scoped_env.hpp"
+#include "commands/secrets/memory_secret_store.hpp"
+#include "testing/exchange_case.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace mavlet {
 namespace {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "lib/ascii.hpp"
 #include "lib/atomic_file.hpp"
 #include "lib/folder_name.hpp"
 
@@ -40,17 +41,6 @@ Outcome<Done> check_component(std::string_view component) {
   }
   return Done{};
 }
-
-namespace {
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-}  // namespace
 
 Outcome<Done> write_pack_sidecar(const std::filesystem::path& version_dir,
                                  const std::string& pack_file,

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "support/command_harness.hpp"
-#include "support/temp_dir.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace mavlet {
 namespace {

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "commands/client.hpp"
+#include "commands/client/client.hpp"
 #include "detect/release_manifest.hpp"
 #include "downloads/download_files.hpp"
-#include "downloads/file_hash.hpp"
+#include "lib/ascii.hpp"
+#include "lib/block_queue.hpp"
+#include "lib/blocking_job.hpp"
+#include "lib/digest.hpp"
 #include "lib/url.hpp"
 
 namespace mavlet {
@@ -33,30 +36,12 @@ constexpr std::string_view kNoPacksText = "هیچ پکی برای این نسخ�
 
 enum class Interrupt { None, Paused, Cancelled };
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-// Runs `job` on the blocking pool and hands back its outcome. A job that throws (memory running
-// out in the middle of it) is "lost": its outcome is made by `lost` from the exception's text.
+// Runs `job` on the blocking pool and hands back its outcome; a job that throws (memory running
+// out in the middle of it) is "lost", and `lost` makes its outcome.
 template <class F>
 auto on_pool(TaskRunner& tasks, F&& job, AppError (*lost)(const std::string&)) -> decltype(job()) {
-  std::optional<decltype(job())> outcome;
-  std::string failure = "the job ended without a result";
-  tasks.run_blocking([&] {
-    try {
-      outcome.emplace(job());
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      failure = "unknown exception";
-    }
-  });
-  if (!outcome) return fail(lost(failure));
-  return std::move(*outcome);
+  using Value = typename decltype(job())::value_type;
+  return run_blocking_job<Value>(tasks, lost, std::function<decltype(job())()>(job)).outcome;
 }
 
 AppError lost_hash(const std::string& why) {
@@ -131,7 +116,7 @@ struct Run {
 
   // Feeds the first `length` bytes of `path` (all when nullopt) into `digest` on the blocking
   // pool, looking at the flags between blocks. Interrupt::None when the whole read was fed.
-  Outcome<Interrupt> hash(Sha256& digest, const fs::path& path, std::optional<std::uint64_t> length,
+  Outcome<Interrupt> hash(Digest& digest, const fs::path& path, std::optional<std::uint64_t> length,
                           std::uint64_t present) const {
     if (const Interrupt interrupt = stop_if_asked(present); interrupt != Interrupt::None) {
       return interrupt;
@@ -211,7 +196,7 @@ Outcome<Interrupt> accept_pack(const Run& run, const Ticket& ticket,
 class Transfer {
  public:
   Transfer(const Run& run, const Ticket& ticket, const PackFiles& files, std::uint64_t offset,
-           Sha256& digest)
+           Digest& digest)
       : run_(run), ticket_(ticket), files_(files), offset_(offset), digest_(digest) {}
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -254,13 +239,26 @@ class Transfer {
       fd = ::open(files_.part_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     } else {
       offset_ = 0;
-      digest_ = Sha256();
+      digest_ = Digest();
       fd = ::open(files_.part_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
     if (fd < 0) return fail(AppError::io_errno(errno));
     fd_ = fd;
+    hashing_.emplace([this](std::string_view block) {
+      digest_.update(block);
+      return true;
+    });
     run_.emit(kStateRunning, run_.done_bytes + offset_);
     last_emit_ = Clock::now();
+    return Done{};
+  }
+
+  // Waits until every byte written is in the digest, which is the caller's again from then on.
+  Outcome<Done> finish_digest() {
+    if (!hashing_) return Done{};
+    const bool fed = hashing_->finish();
+    hashing_.reset();
+    if (!fed) return fail(lost_hash("the digest failed"));
     return Done{};
   }
 
@@ -294,8 +292,9 @@ class Transfer {
       }
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    // Hashing as the bytes arrive spares a second full read of the pack after the transfer.
-    digest_.update(chunk);
+    // Hashing as the bytes arrive spares a second full read of the pack after the transfer; on
+    // a thread of its own, it no longer adds its time to that of the transfer.
+    hashing_->put(chunk);
     offset_ += chunk.size();
     const auto now = Clock::now();
     if (now - last_emit_ >= kEmitInterval) {
@@ -314,7 +313,8 @@ class Transfer {
   const Ticket& ticket_;
   const PackFiles& files_;
   std::uint64_t offset_;
-  Sha256& digest_;
+  Digest& digest_;
+  std::optional<BlockQueue> hashing_;  // into digest_, from the opening of the partial file
   int status_ = 0;
   int fd_ = -1;
   Clock::time_point last_emit_;
@@ -326,7 +326,7 @@ class Transfer {
 // digest is already in `digest`. A 416 to a Range request starts the pack over once.
 Outcome<Interrupt> transfer_pack(const Run& run, const Ticket& ticket,
                                  const std::optional<std::string>& component,
-                                 const PackFiles& files, std::uint64_t offset, Sha256& digest) {
+                                 const PackFiles& files, std::uint64_t offset, Digest& digest) {
   for (bool first_try = true;; first_try = false) {
     Transfer transfer(run, ticket, files, offset, digest);
     auto reply = transfer.send();
@@ -351,13 +351,14 @@ Outcome<Interrupt> transfer_pack(const Run& run, const Ticket& ticket,
       if (status == 416 && offset > 0 && first_try) {
         remove_quietly(files.part_path);
         offset = 0;
-        digest = Sha256();
+        digest = Digest();
         continue;
       }
       return fail(AppError::download("pack host returned " + status_text(status)));
     }
     if (auto opened = transfer.open(); !opened) return fail(std::move(opened).error());
     if (auto closed = transfer.close_file(); !closed) return fail(std::move(closed).error());
+    if (auto hashed = transfer.finish_digest(); !hashed) return fail(std::move(hashed).error());
     const std::uint64_t received = transfer.offset();
     if (received != ticket.sizeBytes) {
       return fail(AppError::download("incomplete download: " + std::to_string(received) + " of " +
@@ -385,7 +386,7 @@ Outcome<Interrupt> place_pack(const Run& run, const std::optional<std::string>& 
   if (entry_exists(files.final_path)) {
     const std::uint64_t present = run.done_bytes + size;
     run.emit(kStateVerifying, present);
-    Sha256 digest;
+    Digest digest;
     auto hashed = run.hash(digest, files.final_path, std::nullopt, present);
     if (!hashed) return fail(std::move(hashed).error());
     if (*hashed != Interrupt::None) return *hashed;
@@ -408,7 +409,7 @@ Outcome<Interrupt> place_pack(const Run& run, const std::optional<std::string>& 
     remove_quietly(files.part_path);
     offset = 0;
   }
-  Sha256 digest;
+  Digest digest;
   if (offset > 0 || (partial && size == 0)) {
     const std::uint64_t present = run.done_bytes + offset;
     if (offset == size) {

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/app_error.hpp"
 #include "downloads/ticket_check.hpp"
+#include "lib/app_error.hpp"
 #include "lib/services.hpp"
 
 namespace mavlet {

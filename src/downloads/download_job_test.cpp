@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "support/download_world.hpp"
-#include "support/exchange_case.hpp"
+#include "testing/download_world.hpp"
+#include "testing/exchange_case.hpp"
 
 namespace mavlet {
 namespace {

@@ -22,9 +22,8 @@ std::shared_ptr<DownloadFlags> Downloads::find(const std::string& product_id) {
   return found == entries.end() ? nullptr : found->second;
 }
 
-Downloads& downloads() {
-  static Downloads state;
-  return state;
+Downloads& downloads(Services& services) {
+  return services.states->get<Downloads>();
 }
 
 namespace {
@@ -130,7 +129,7 @@ CommandReply start_command(CommandCall& call) {
   auto component = call.args.optional<std::string>("component");
   if (!component) return component.error();
   auto started =
-      start_download(downloads(), call.services,
+      start_download(downloads(call.services), call.services,
                      {std::move(*product_id), std::move(*version), std::move(*component)});
   if (!started) return started.error();
   return CommandReply::success(kNull);
@@ -150,14 +149,14 @@ CommandReply download_resume(CommandCall& call) {
 CommandReply download_pause(CommandCall& call) {
   auto product_id = call.args.text("productId");
   if (!product_id) return product_id.error();
-  pause_download(downloads(), *product_id);
+  pause_download(downloads(call.services), *product_id);
   return CommandReply::success(kNull);
 }
 
 CommandReply download_cancel(CommandCall& call) {
   auto product_id = call.args.text("productId");
   if (!product_id) return product_id.error();
-  auto cancelled = cancel_download(downloads(), call.services, *product_id);
+  auto cancelled = cancel_download(downloads(call.services), call.services, *product_id);
   if (!cancelled) return cancelled.error();
   return CommandReply::success(kNull);
 }

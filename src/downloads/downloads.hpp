@@ -15,9 +15,9 @@
 
 namespace mavlet {
 
-// The process-wide download state: a map from product id to that product's flags. An entry is
-// made by the first start of a product and lives until the process ends. The lock is held for one
-// lookup or insertion only, never across a wait or any file or network work.
+// The download state of one program (its Services): a map from product id to that product's
+// flags. An entry is made by the first start of a product and lives as long as the program. The
+// lock is held for one lookup or insertion only, never across a wait or any file or network work.
 struct Downloads {
   std::mutex mutex;
   std::unordered_map<std::string, std::shared_ptr<DownloadFlags>> entries;
@@ -28,8 +28,8 @@ struct Downloads {
   std::shared_ptr<DownloadFlags> find(const std::string& product_id);
 };
 
-// The one instance of the process.
-Downloads& downloads();
+// The one instance of the program that `services` serve.
+Downloads& downloads(Services& services);
 
 // Starts the product's job as a background task unless one is running, in this process or in
 // another on the same data folder ("download already running"). The job's failure is reported as

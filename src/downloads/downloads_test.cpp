@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "commands/secure_store.hpp"
 #include "lib/file_lock.hpp"
-#include "support/command_harness.hpp"
-#include "support/download_world.hpp"
-#include "support/exchange_case.hpp"
+#include "lib/secret_store.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/download_world.hpp"
+#include "testing/exchange_case.hpp"
 
 namespace mavlet {
 namespace {
@@ -68,7 +68,7 @@ TEST(DownloadsTest, SecondStartWhileRunningIsRefused) {
       std::vector<std::string>{
           R"(download://progress {"downloadId":"twice","productId":"twice","version":"2.0","state":"error","downloadedBytes":0,"totalBytes":0,"error":"نه"})"});
   // After a failed job the product is idle again.
-  EXPECT_FALSE(downloads().find("twice")->running.load());
+  EXPECT_FALSE(downloads(world.harness.services).find("twice")->running.load());
 }
 
 TEST(DownloadsTest, FailedJobWithoutVersionReportsAnEmptyVersion) {
@@ -107,13 +107,14 @@ TEST(DownloadsTest, AJobThatThrowsEndsWithAnErrorEventAndIsIdleAgain) {
                     nullptr,
                     nullptr,
                     {}};
-  ASSERT_TRUE(start_download(downloads(), services, {"throws", std::nullopt, std::nullopt}));
+  ASSERT_TRUE(
+      start_download(downloads(services), services, {"throws", std::nullopt, std::nullopt}));
   world.harness.tasks.wait_idle();
   EXPECT_EQ(
       world.harness.events.seen(),
       std::vector<std::string>{
           R"(download://progress {"downloadId":"throws","productId":"throws","version":"","state":"error","downloadedBytes":0,"totalBytes":0,"error":"download error: download task failed: store exploded"})"});
-  EXPECT_FALSE(downloads().find("throws")->running.load());
+  EXPECT_FALSE(downloads(services).find("throws")->running.load());
 }
 
 TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCancelled) {
@@ -126,7 +127,7 @@ TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCan
   EXPECT_EQ(world.harness.call("download_start", R"({"productId":"elsewhere"})"), busy);
   EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"elsewhere"})"), busy);
   EXPECT_TRUE(fs::exists(world.product_dir("elsewhere")));
-  EXPECT_FALSE(downloads().find("elsewhere")->running.load());
+  EXPECT_FALSE(downloads(world.harness.services).find("elsewhere")->running.load());
   EXPECT_EQ(world.service.server.request_count(), 0u);
   EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
 
@@ -138,7 +139,7 @@ TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCan
 TEST(DownloadsTest, PauseOfAProductNeverStartedDoesNothing) {
   CommandWorld world;
   EXPECT_EQ(world.harness.call("download_pause", R"({"productId":"never"})"), "ok null");
-  EXPECT_EQ(downloads().find("never"), nullptr);
+  EXPECT_EQ(downloads(world.harness.services).find("never"), nullptr);
   EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});
 }
 
@@ -148,9 +149,9 @@ TEST(DownloadsTest, StartClearsAnEarlierPause) {
   EXPECT_EQ(world.harness.call("download_start", R"({"productId":"again"})"), "ok null");
   world.harness.tasks.wait_idle();
   EXPECT_EQ(world.harness.call("download_pause", R"({"productId":"again"})"), "ok null");
-  EXPECT_TRUE(downloads().find("again")->paused.load());
+  EXPECT_TRUE(downloads(world.harness.services).find("again")->paused.load());
   EXPECT_EQ(world.harness.call("download_resume", R"({"productId":"again"})"), "ok null");
-  EXPECT_FALSE(downloads().find("again")->paused.load());
+  EXPECT_FALSE(downloads(world.harness.services).find("again")->paused.load());
   world.harness.tasks.wait_idle();
 }
 
@@ -206,7 +207,7 @@ TEST(DownloadsTest, CancelOfARunningJobIsLeftToTheJob) {
   EXPECT_EQ(world.harness.call("download_start", R"({"productId":"busy"})"), "ok null");
   EXPECT_TRUE(world.service.server.wait_for_requests(1));
   EXPECT_EQ(world.harness.call("download_cancel", R"({"productId":"busy"})"), "ok null");
-  EXPECT_TRUE(downloads().find("busy")->cancelled.load());
+  EXPECT_TRUE(downloads(world.harness.services).find("busy")->cancelled.load());
   // Nothing removed, nothing said: the job does both when it next looks at its flags.
   EXPECT_TRUE(fs::exists(world.product_dir("busy")));
   EXPECT_EQ(world.harness.events.seen(), std::vector<std::string>{});

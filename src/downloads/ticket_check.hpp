@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/pack_records.hpp"
 
 namespace mavlet {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/byte_text.hpp"
-#include "support/ticket_signer.hpp"
+#include "testing/ticket_signer.hpp"
 
 namespace mavlet {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "commands/http_text.hpp"
-#include "commands/unicode_text.hpp"
+#include "lib/ascii.hpp"
+#include "lib/utf8.hpp"
 
 namespace mavlet {
 namespace {

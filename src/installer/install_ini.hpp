@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 
 namespace mavlet {
 

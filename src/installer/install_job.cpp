@@ -9,20 +9,20 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/http_text.hpp"
 #include "detect/detect.hpp"
-#include "detect/file_digest.hpp"
+#include "detect/path_safety.hpp"
 #include "downloads/download_files.hpp"
-#include "installer/blocking_job.hpp"
-#include "installer/folder_io.hpp"
 #include "installer/install_ini.hpp"
 #include "installer/install_paths.hpp"
 #include "installer/install_record.hpp"
 #include "installer/journal.hpp"
 #include "installer/pack_archive.hpp"
-#include "installer/path_safety.hpp"
 #include "installer/product_lock.hpp"
+#include "lib/ascii.hpp"
 #include "lib/atomic_file.hpp"
+#include "lib/blocking_job.hpp"
+#include "lib/digest.hpp"
+#include "lib/folder_io.hpp"
 #include "lib/folder_name.hpp"
 
 namespace mavlet {

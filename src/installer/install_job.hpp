@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/command.hpp"
 #include "lib/services.hpp"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "lib/file_lock.hpp"
-#include "support/install_fixture.hpp"
+#include "testing/install_fixture.hpp"
 
 namespace mavlet {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/file_lock.hpp"
 #include "lib/folder_name.hpp"
 #include "lib/services.hpp"

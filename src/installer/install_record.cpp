@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "detect/path_safety.hpp"
 #include "installer/install_paths.hpp"
-#include "installer/path_safety.hpp"
 #include "lib/atomic_file.hpp"
 
 namespace mavlet {

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "lib/json.hpp"
-#include "support/child_process.hpp"
-#include "support/install_fixture.hpp"
+#include "testing/child_process.hpp"
+#include "testing/install_fixture.hpp"
 
 namespace mavlet {
 namespace {

@@ -8,12 +8,12 @@
 #include <set>
 #include <system_error>
 
-#include "installer/folder_io.hpp"
+#include "detect/path_safety.hpp"
 #include "installer/install_paths.hpp"
 #include "installer/install_record.hpp"
-#include "installer/path_safety.hpp"
 #include "installer/product_lock.hpp"
 #include "lib/atomic_file.hpp"
+#include "lib/folder_io.hpp"
 
 namespace mavlet {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/pack_records.hpp"
 #include "lib/services.hpp"
 

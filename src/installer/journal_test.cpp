@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "installer/install_job.hpp"
-#include "support/install_fixture.hpp"
+#include "testing/install_fixture.hpp"
 
 namespace mavlet {
 namespace {

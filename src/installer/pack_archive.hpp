@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/app_error.hpp"
-#include "installer/folder_io.hpp"
+#include "lib/app_error.hpp"
+#include "lib/folder_io.hpp"
 
 struct zip;
 

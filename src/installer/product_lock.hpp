@@ -5,7 +5,7 @@
 // processes and is released by the kernel when its holder ends, crash included: a journal whose
 // lock is free belongs to a job that is gone.
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 
 namespace mavlet {
 

@@ -3,18 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
-#include "installer/blocking_job.hpp"
-#include "installer/folder_io.hpp"
+#include "detect/path_safety.hpp"
 #include "installer/install_job.hpp"
 #include "installer/install_paths.hpp"
 #include "installer/install_record.hpp"
 #include "installer/journal.hpp"
-#include "installer/path_safety.hpp"
 #include "installer/product_lock.hpp"
+#include "lib/blocking_job.hpp"
+#include "lib/folder_io.hpp"
 
 namespace mavlet {
 namespace {
@@ -63,8 +66,12 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   auto backups = linked ? Sys<OpenFolder>(fail(ENOENT)) : open_folder(backup_path);
   const std::set<std::string> backed_up(record.backedUp.begin(), record.backedUp.end());
   const std::uint64_t count = record.files.size();
-  for (std::size_t n = 0; n < record.files.size(); ++n) {
-    const std::string& file = record.files[n];
+  // Folder by folder, as a copy of the folder would go: consecutive moves then touch the same
+  // folders on disk, where the install's order (install.ini's) may jump between hundreds of them.
+  std::vector<std::string_view> order(record.files.begin(), record.files.end());
+  std::sort(order.begin(), order.end());
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const std::string file(order[n]);
     emit_install_progress(services.events,
                           {product_id, record.version, "reverting", n, count, std::nullopt});
     if (!backed_up.contains(file)) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/command.hpp"
 #include "lib/services.hpp"
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "installer/install_record.hpp"
-#include "support/install_fixture.hpp"
+#include "testing/install_fixture.hpp"
 
 namespace mavlet {
 namespace {

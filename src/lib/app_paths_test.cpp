@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/folder_picture.hpp"
-#include "support/scoped_env.hpp"
+#include "testing/folder_picture.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace mavlet {
 namespace {

@@ -1,13 +1,14 @@
 #pragma once
-// The one writer of whole files (release.json, pack descriptions, install records, a saved
-// attachment): the bytes go to a temporary file beside the target, are synced to disk, and
-// the temporary file is renamed over the target. A reader therefore finds either the old file or
+// The writer of whole files by path (release.json, pack descriptions, install records, a saved
+// attachment), on the one write-to-temporary-then-rename of the core (folder_io's replace_file,
+// synced): the bytes go to a temporary file beside the target, are synced to disk, and the
+// temporary file is renamed over the target. A reader therefore finds either the old file or
 // the new one, never a truncated mix, even when the process or the machine stops half-way.
 
 #include <filesystem>
 #include <string_view>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 
 namespace mavlet {
 
@@ -18,6 +19,6 @@ Outcome<Done> write_file_atomically(const std::filesystem::path& path, std::stri
 // The same for a file the user chose: a symbolic link at `chosen` is followed, so the file it
 // names is the one replaced (a dangling link is replaced itself); an existing file keeps its
 // permission bits; a folder is refused.
-Outcome<Done> replace_file(const std::filesystem::path& chosen, std::string_view bytes);
+Outcome<Done> replace_chosen_file(const std::filesystem::path& chosen, std::string_view bytes);
 
 }  // namespace mavlet

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "support/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace mavlet {
 namespace {
@@ -22,9 +22,9 @@ std::size_t entries(const fs::path& folder) {
 TEST(ReplaceFileTest, NewAndExistingFiles) {
   test::TempDir dir;
   const fs::path file = dir / "a.bin";
-  ASSERT_TRUE(replace_file(file, std::string("one\0two", 7)).ok());
+  ASSERT_TRUE(replace_chosen_file(file, std::string("one\0two", 7)).ok());
   EXPECT_EQ(test::read_file(file), std::string("one\0two", 7));
-  ASSERT_TRUE(replace_file(file, "").ok());
+  ASSERT_TRUE(replace_chosen_file(file, "").ok());
   EXPECT_EQ(test::read_file(file), "");
   EXPECT_EQ(entries(dir.path()), 1u);
 }
@@ -34,7 +34,7 @@ TEST(ReplaceFileTest, KeepsPermissionBits) {
   const fs::path file = dir.write("script.sh", "old");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
                             fs::perms::group_read);
-  ASSERT_TRUE(replace_file(file, "new").ok());
+  ASSERT_TRUE(replace_chosen_file(file, "new").ok());
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write |
                                                 fs::perms::owner_exec | fs::perms::group_read);
 }
@@ -43,19 +43,19 @@ TEST(ReplaceFileTest, FollowsALink) {
   test::TempDir dir;
   const fs::path real = dir.write("real.txt", "old");
   fs::create_symlink("real.txt", dir / "link.txt");
-  ASSERT_TRUE(replace_file(dir / "link.txt", "new").ok());
+  ASSERT_TRUE(replace_chosen_file(dir / "link.txt", "new").ok());
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(test::read_file(real), "new");
 
   fs::create_symlink("nowhere.txt", dir / "dangling.txt");
-  ASSERT_TRUE(replace_file(dir / "dangling.txt", "made").ok());
+  ASSERT_TRUE(replace_chosen_file(dir / "dangling.txt", "made").ok());
   EXPECT_FALSE(fs::is_symlink(dir / "dangling.txt"));
   EXPECT_EQ(test::read_file(dir / "dangling.txt"), "made");
 }
 
 TEST(ReplaceFileTest, MissingFolder) {
   test::TempDir dir;
-  auto written = replace_file(dir / "no" / "file", "x");
+  auto written = replace_chosen_file(dir / "no" / "file", "x");
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().display(), "io error: No such file or directory (os error 2)");
 }
@@ -71,7 +71,7 @@ TEST(ReplaceFileTest, FailedWriteKeepsTheOriginal) {
   small.rlim_cur = 4;
   auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto written = replace_file(file, "a longer replacement");
+  auto written = replace_chosen_file(file, "a longer replacement");
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, previous);
   ASSERT_FALSE(written.ok());

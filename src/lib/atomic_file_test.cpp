@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "support/temp_dir.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace mavlet {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
 #include "lib/args.hpp"
 #include "lib/services.hpp"
 
@@ -42,7 +42,9 @@ struct CommandEntry {
   RunsAs runs_as;
 };
 
-// The fixed table of the program's commands.
+// The fixed table of the program's commands. Its definition (command_table.cpp) is the
+// composition root of the core: the one file of `lib` that includes every area, so that the areas
+// never include each other to reach a command.
 std::span<const CommandEntry> command_table();
 
 // The entry whose name equals `name` byte for byte, or null.

@@ -1,3 +1,5 @@
+// The composition root: every command of the program by name, from every area of the core.
+
 #include <array>
 
 #include "commands/account.hpp"

@@ -5,9 +5,9 @@
 #include <future>
 
 #include "lib/command.hpp"
-#include "support/command_harness.hpp"
-#include "support/exchange_case.hpp"
-#include "support/scoped_env.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/exchange_case.hpp"
+#include "testing/scoped_env.hpp"
 
 namespace mavlet {
 namespace {

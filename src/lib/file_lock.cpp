@@ -9,29 +9,16 @@
 
 namespace mavlet {
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Result<FileLock, int> try_lock_file(const std::filesystem::path& path) {
   std::error_code made;
   std::filesystem::create_directories(path.parent_path(), made);
   if (made) return fail(made.value());
   // A file description of its own per call, so that two holders in one process exclude each
   // other as well.
-  FileLock lock(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (lock.fd_ < 0) return fail(errno);
-  if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);
-  return lock;
+  Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) return fail(errno);
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return fail(errno);
+  return FileLock(std::move(fd));
 }
 
 std::filesystem::path jobs_folder(const std::filesystem::path& data_dir) {

@@ -12,24 +12,22 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "lib/file_io.hpp"
 #include "lib/result.hpp"
 
 namespace mavlet {
 
+// Held while it lives; closing its descriptor releases the lock.
 class FileLock {
  public:
   FileLock() = default;
-  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
 
  private:
   friend Result<FileLock, int> try_lock_file(const std::filesystem::path& path);
-  explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileLock(Fd fd) : fd_(std::move(fd)) {}
+  Fd fd_;
 };
 
 // The lock of `path` (created with its folders when missing), or the errno value: EWOULDBLOCK when

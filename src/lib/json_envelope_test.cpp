@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/pack_records.hpp"
-#include "support/json_checks.hpp"
+#include "testing/json_checks.hpp"
 
 namespace mavlet {
 namespace {

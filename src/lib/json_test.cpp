@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/json_checks.hpp"
+#include "testing/json_checks.hpp"
 
 namespace mavlet {
 namespace {
@@ -806,6 +806,42 @@ TEST(WriteRecordJsonTest, RoundTrips) {
       EXPECT_EQ(back.value(), sample) << text;
     }
   }
+}
+
+TEST(JsonTest, RequestBodyIsCompactAndSortedAtEveryDepth) {
+  nlohmann::json body;
+  body["newPassword"] = "b";
+  body["currentPassword"] = "a";
+  body["nested"] = {{"z", 1}, {"a", {{"y", true}, {"b", nullptr}}}};
+  body["list"] = nlohmann::json::array({nlohmann::json{{"k2", 2}, {"k1", 1}}});
+  body["name"] = "\xd9\x85\xd8\xa7\xd9\x88\xd9\x84\xd8\xaa";
+  EXPECT_EQ(to_json_text(body), R"({"currentPassword":"a","list":[{"k1":1,"k2":2}],"name":")"
+                                "\xd9\x85\xd8\xa7\xd9\x88\xd9\x84\xd8\xaa"
+                                R"(","nested":{"a":{"b":null,"y":true},"z":1},"newPassword":"b"})");
+}
+
+TEST(JsonTest, RequestBodyKeysInByteOrder) {
+  // Upper case before lower case, and a non-ASCII key after all ASCII ones.
+  nlohmann::ordered_json built;
+  built["\xd8\xa7"] = 1;
+  built["b"] = 2;
+  built["B"] = 3;
+  built["a"] = 4;
+  EXPECT_EQ(to_json_text(built), "{\"B\":3,\"a\":4,\"b\":2,\"\xd8\xa7\":1}");
+}
+
+TEST(JsonTest, RequestBodyWithInvalidUtf8DoesNotThrow) {
+  const nlohmann::json body = {{"x", std::string("a\xff"
+                                                 "b")}};
+  std::string text;
+  EXPECT_NO_THROW(text = to_json_text(body));
+  EXPECT_EQ(text,
+            "{\"x\":\"a\xef\xbf\xbd"
+            "b\"}");
+}
+
+TEST(JsonTest, RequestBodyOfAnEmptyObject) {
+  EXPECT_EQ(to_json_text(nlohmann::json::object()), "{}");
 }
 
 }  // namespace

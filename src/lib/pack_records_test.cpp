@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/json_envelope.hpp"
-#include "support/json_checks.hpp"
+#include "testing/json_checks.hpp"
 
 namespace mavlet {
 namespace {

@@ -21,6 +21,8 @@ Failure<std::decay_t<E>> fail(E&& error) {
 template <class T, class E>
 class [[nodiscard]] Result {
  public:
+  using value_type = T;
+
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   template <class F>
   Result(Failure<F> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}

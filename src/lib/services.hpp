@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "commands/app_error.hpp"
+#include "lib/app_error.hpp"
+#include "lib/area_state.hpp"
 
 namespace mavlet {
 
@@ -107,6 +109,8 @@ struct Services {
   SystemOpener* opener = nullptr;                // null where no desktop is available
   std::function<std::string()> webview_version;  // for the diagnostics; may be empty
   RunningProgram program = {};
+  // Shared by copies of these Services, which are the same program.
+  std::shared_ptr<AreaStates> states = std::make_shared<AreaStates>();
 };
 
 }  // namespace mavlet

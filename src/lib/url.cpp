@@ -6,12 +6,13 @@
 #include <array>
 #include <cstddef>
 
+#include "lib/utf8.hpp"
+
 namespace mavlet {
 
 namespace {
 
 constexpr int kEof = -1;
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool is_alpha(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -59,53 +60,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 // --- Text ----------------------------------------------------------------------------------------
-
-// Well-formed UTF-8, each ill-formed sequence replaced by U+FFFD the way the Encoding Standard's
-// decoder does it (one replacement per maximal subpart), so that what the parser works on is a
-// string of scalar values like the Standard's input.
-std::string to_scalar_values(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto lead = static_cast<unsigned char>(in[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    } else {
-      out += kReplacementCharacter;
-      ++i;
-      continue;
-    }
-    std::size_t seen = 1;
-    for (; seen < length && i + seen < in.size(); ++seen) {
-      const auto next = static_cast<unsigned char>(in[i + seen]);
-      if (next < (seen == 1 ? low : 0x80) || next > (seen == 1 ? high : 0xBF)) break;
-    }
-    if (seen == length) {
-      out.append(in.substr(i, length));
-    } else {
-      out += kReplacementCharacter;
-    }
-    i += seen;
-  }
-  return out;
-}
 
 std::string percent_decode(std::string_view in) {
   std::string out;
@@ -531,7 +485,7 @@ Result<std::string, UrlFailure> parse_host(std::string_view input, bool is_opaqu
     return "[" + *address + "]";
   }
   if (is_opaque) return parse_opaque_host(input);
-  auto ascii = domain_to_ascii(to_scalar_values(percent_decode(input)));
+  auto ascii = domain_to_ascii(utf8_lossy(percent_decode(input)));
   if (!ascii) return ascii;
   if (ends_in_number(*ascii)) return parse_ipv4(*ascii);
   return ascii;
@@ -575,7 +529,7 @@ void shorten_path(Url& url) {
 // The input as the Standard reads it: scalar values, without the C0 controls and spaces at both
 // ends, and without any tab or newline anywhere (they are dropped, not encoded).
 std::string clean_input(std::string_view raw) {
-  const std::string text = to_scalar_values(raw);
+  const std::string text = utf8_lossy(raw);
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;

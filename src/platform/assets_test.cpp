@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/desktop/asset_fixture.hpp"
+#include "testing/desktop/asset_fixture.hpp"
 
 namespace mavlet {
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/memory_secret_store.hpp"
+#include "commands/secrets/memory_secret_store.hpp"
 #include "lib/app_paths.hpp"
 #include "lib/thread_tasks.hpp"
 #include "platform/automation.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/shell.hpp"
-#include "support/desktop/main_loop.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
+#include "testing/desktop/main_loop.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace mavlet {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "lib/json.hpp"
 #include "platform/main_thread.hpp"
-#include "support/desktop/main_loop.hpp"
+#include "testing/desktop/main_loop.hpp"
 
 namespace mavlet {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/main_thread.hpp"
 #include "platform/tray.hpp"
-#include "support/desktop/fake_tray_host.hpp"
-#include "support/desktop/main_loop.hpp"
+#include "testing/desktop/fake_tray_host.hpp"
+#include "testing/desktop/main_loop.hpp"
 
 namespace mavlet {
 namespace {

@@ -65,8 +65,8 @@ endif()
 file(GLOB_RECURSE ui_files CONFIGURE_DEPENDS ${ui_dir}/*)
 file(GLOB icon_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/icons/*.png)
 
-# The generator of the asset table: a build tool, never part of the launcher.
-add_executable(mavlet-embed ${CMAKE_CURRENT_SOURCE_DIR}/embed_main.cpp)
+# The generator of the asset table: a build tool (tools/embed), never part of the launcher.
+add_executable(mavlet-embed ${CMAKE_SOURCE_DIR}/tools/embed/main.cpp)
 set_target_properties(mavlet-embed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 target_link_libraries(mavlet-embed PRIVATE PkgConfig::BROTLI PkgConfig::PIXBUF OpenSSL::Crypto
   nlohmann_json::nlohmann_json)
@@ -89,7 +89,7 @@ target_compile_options(mavlet_embedded PRIVATE -Wno-overlength-strings)
 
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER desktop_sources EXCLUDE REGEX "_test\\.cpp$")
-list(FILTER desktop_sources EXCLUDE REGEX "/(main|embed_main)\\.cpp$")
+list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
 list(FILTER desktop_sources EXCLUDE REGEX "\\.automation\\.cpp$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
@@ -132,10 +132,10 @@ endif()
 file(GLOB desktop_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
 # The Secret Service and GIO-only pieces have test programs of their own.
 list(FILTER desktop_tests EXCLUDE REGEX "/(libsecret|gio)\\.[^/]*_test\\.cpp$")
-file(GLOB desktop_test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/desktop/*.cpp)
+file(GLOB desktop_test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/testing/desktop/*.cpp)
 add_executable(mavlet-desktop-tests ${desktop_tests} ${desktop_test_support})
 target_link_libraries(mavlet-desktop-tests PRIVATE ${mavlet_automation} mavlet_desktop
-  mavlet_test_support GTest::gtest_main PkgConfig::X11 PkgConfig::BROTLI)
+  mavlet_testing GTest::gtest_main PkgConfig::X11 PkgConfig::BROTLI)
 target_compile_definitions(mavlet-desktop-tests PRIVATE
   MAVLET_AUTOMATION_BUILD=$<BOOL:${MAVLET_AUTOMATION}>
   MAVLET_LAUNCHER="$<TARGET_FILE:mavlet-launcher>"
@@ -143,7 +143,7 @@ target_compile_definitions(mavlet-desktop-tests PRIVATE
   MAVLET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(mavlet-desktop-tests mavlet-launcher)
 set_target_properties(mavlet-desktop-tests PROPERTIES
-  CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/support/desktop-session.sh)
+  CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/testing/desktop-session.sh)
 gtest_discover_tests(mavlet-desktop-tests TEST_PREFIX "desktop." DISCOVERY_TIMEOUT 60)
 
 # ---- make install: the program, its desktop entry and icons in the usual XDG places -------------

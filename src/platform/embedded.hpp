@@ -1,6 +1,6 @@
 #pragma once
 // The tables that the build generates from the interface's build output and config/ (the generator
-// is embed_main.cpp). Everything here is constant data compiled into the program.
+// is tools/embed/main.cpp). Everything here is constant data compiled into the program.
 
 #include <cstddef>
 #include <span>

@@ -6,7 +6,7 @@
 #include "platform/dialogs.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
-#include "support/desktop/main_loop.hpp"
+#include "testing/desktop/main_loop.hpp"
 
 namespace mavlet {
 namespace {

@@ -11,18 +11,18 @@
 #include <fstream>
 #include <thread>
 
-#include "commands/memory_secret_store.hpp"
+#include "commands/secrets/memory_secret_store.hpp"
 #include "lib/app_paths.hpp"
 #include "lib/thread_tasks.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/shell.hpp"
-#include "support/desktop/fake_tray_host.hpp"
-#include "support/desktop/launcher_process.hpp"
-#include "support/desktop/main_loop.hpp"
-#include "support/desktop/page_script.hpp"
-#include "support/desktop/x11_windows.hpp"
-#include "support/update_service.hpp"
+#include "testing/desktop/fake_tray_host.hpp"
+#include "testing/desktop/launcher_process.hpp"
+#include "testing/desktop/main_loop.hpp"
+#include "testing/desktop/page_script.hpp"
+#include "testing/desktop/x11_windows.hpp"
+#include "testing/update_service.hpp"
 
 namespace mavlet {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/secret_text.hpp"
+#include "commands/secrets/secret_text.hpp"
 
 namespace mavlet {
 namespace {

@@ -12,7 +12,7 @@
 // and nothing is written anywhere else. The calls block (a keyring may ask the user to unlock it)
 // and are meant for a command's own thread; they keep no state and may run from any thread.
 
-#include "commands/secure_store.hpp"
+#include "lib/secret_store.hpp"
 
 namespace mavlet {
 

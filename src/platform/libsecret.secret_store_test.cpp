@@ -1,5 +1,5 @@
 // Runs against a real Secret Service. Each ctest entry starts the binary inside a session of its
-// own (tests/support/with-secret-service.sh) and picks the suites that fit that session; a suite
+// own (tests/testing/with-secret-service.sh) and picks the suites that fit that session; a suite
 // run anywhere else skips itself, so the developer's own keyring is never touched.
 
 #include "platform/libsecret.secret_store.hpp"
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/secret_store_contract.hpp"
+#include "testing/secret_store_contract.hpp"
 
 namespace mavlet {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "commands/secure_store.hpp"
 #include "lib/program_start.hpp"
 #include "lib/result.hpp"
+#include "lib/secret_store.hpp"
 #include "lib/services.hpp"
 #include "platform/app_context.hpp"
 #include "platform/bridge.hpp"

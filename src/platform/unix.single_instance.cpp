@@ -94,7 +94,7 @@ std::uint32_t get_u32(const std::string& in, std::size_t at) {
   return value;
 }
 
-bool write_all(int fd, const std::string& bytes) {
+bool send_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -140,7 +140,7 @@ Handover hand_over(int fd, const std::string& payload) {
   put_u32(message, kStartTag);
   put_u32(message, static_cast<std::uint32_t>(payload.size()));
   message += payload;
-  if (!write_all(fd, message)) return Handover::Gone;
+  if (!send_all(fd, message)) return Handover::Gone;
   char answer = 0;
   ssize_t n;
   do {

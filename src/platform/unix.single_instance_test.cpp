@@ -14,7 +14,7 @@
 
 #include "platform/main_thread.hpp"
 #include "platform/single_instance.hpp"
-#include "support/desktop/main_loop.hpp"
+#include "testing/desktop/main_loop.hpp"
 
 namespace mavlet {
 namespace {

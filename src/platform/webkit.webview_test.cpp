@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
-#include "support/fake_dialogs.hpp"
+#include "testing/fake_dialogs.hpp"
 
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "commands/memory_secret_store.hpp"
+#include "commands/secrets/memory_secret_store.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json.hpp"
 #include "lib/thread_tasks.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
-#include "support/desktop/asset_fixture.hpp"
-#include "support/desktop/main_loop.hpp"
-#include "support/desktop/page_script.hpp"
+#include "testing/desktop/asset_fixture.hpp"
+#include "testing/desktop/main_loop.hpp"
+#include "testing/desktop/page_script.hpp"
 
 namespace mavlet {
 namespace {

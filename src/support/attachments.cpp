@@ -8,10 +8,10 @@
 #include <functional>
 #include <optional>
 
-#include "commands/client.hpp"
-#include "commands/secure_store.hpp"
-#include "commands/service_call.hpp"
+#include "commands/client/client.hpp"
+#include "commands/client/service_call.hpp"
 #include "lib/atomic_file.hpp"
+#include "lib/secret_store.hpp"
 #include "support/file_names.hpp"
 #include "support/multipart.hpp"
 
@@ -222,7 +222,7 @@ CommandReply api_support_save_attachment(CommandCall& call) {
   const Choice chosen =
       ask(call, [&proposed](Dialogs& dialogs) { return dialogs.choose_save_path(proposed); });
   if (!chosen) return CommandReply::success(R"({"saved":false})");
-  auto written = replace_file(*chosen, fetched->bytes);
+  auto written = replace_chosen_file(*chosen, fetched->bytes);
   if (!written) return written.error();
   return CommandReply::success(R"({"saved":true})");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/http_client.hpp"
+#include "commands/client/http_client.hpp"
 #include "lib/command.hpp"
 
 namespace mavlet {

@@ -5,12 +5,12 @@
 
 #include <regex>
 
-#include "support/command_harness.hpp"
-#include "support/exchange_case.hpp"
-#include "support/fake_dialogs.hpp"
 #include "support/multipart.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/exchange_case.hpp"
+#include "testing/fake_dialogs.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace mavlet {
 namespace {

@@ -5,40 +5,7 @@
 namespace mavlet {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kFallbackName = "attachment";
-
-// The length of the well-formed sequence at `text[at]`, or 0 with `consumed` set to the bytes of
-// its maximal ill-formed prefix (at least 1), so one U+FFFD stands for each such prefix.
-std::size_t sequence_length(std::string_view text, std::size_t at, std::size_t& consumed) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  consumed = 1;
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= text.size()) return 0;
-    const unsigned char next = byte(at + i);
-    const bool fits = i == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-    if (!fits) return 0;
-    consumed = i + 1;
-  }
-  return length;
-}
 
 // C0 controls, DEL and the C1 controls (U+0080 to U+009F, two bytes in UTF-8).
 bool is_control_at(std::string_view text, std::size_t at, std::size_t length) {
@@ -48,24 +15,6 @@ bool is_control_at(std::string_view text, std::size_t at, std::size_t length) {
 }
 
 }  // namespace
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t consumed = 0;
-    const std::size_t length = sequence_length(bytes, at, consumed);
-    if (length == 0) {
-      text += kReplacement;
-      at += consumed;
-    } else {
-      text += bytes.substr(at, length);
-      at += length;
-    }
-  }
-  return text;
-}
 
 std::string upload_file_name(const std::filesystem::path& path) {
   const std::string name = path.filename().native();
@@ -90,7 +39,7 @@ std::string proposed_save_name(std::string_view name) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t consumed = 0;
-    const std::size_t length = sequence_length(text, at, consumed);
+    const std::size_t length = utf8_sequence_length(text, at, consumed);
     if (!is_control_at(text, at, length)) kept += text.substr(at, length);
     at += length;
   }

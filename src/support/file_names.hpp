@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace mavlet {
+#include "lib/utf8.hpp"
 
-// `bytes` as UTF-8, each ill-formed sequence replaced by U+FFFD (a Linux file name is any bytes
-// but "/" and NUL).
-std::string utf8_lossy(std::string_view bytes);
+namespace mavlet {
 
 // The last component of `path` as UTF-8 (lossy), or "attachment" when it has none.
 std::string upload_file_name(const std::filesystem::path& path);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "commands/service_call.hpp"
+#include "commands/client/service_call.hpp"
 
 namespace mavlet {
 namespace {

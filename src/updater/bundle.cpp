@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "lib/file_io.hpp"
 #include "updater/update_settings.hpp"
 
 namespace mavlet {
@@ -28,13 +29,6 @@ std::string system_text(int error) {
 
 struct ArchiveFree {
   void operator()(archive* reader) const { archive_read_free(reader); }
-};
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 // Makes the folder `path` unless it is one already; anything else in its place is a fault.
@@ -181,8 +175,8 @@ Result<std::string, std::string> unpack_tarball(std::string_view bytes, const fs
     // O_NOFOLLOW: nothing in the fresh folder can be a link, but a link must never be written
     // through all the same.
     const mode_t mode = archive_entry_perm(entry) & 0777;
-    Fd out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
-    if (out.fd < 0) {
+    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out.valid()) {
       const int error = errno;
       if (error == EEXIST) return fail("the tarball names " + path + " twice");
       return fail("cannot write " + path + ": " + system_text(error));
@@ -194,12 +188,8 @@ Result<std::string, std::string> unpack_tarball(std::string_view bytes, const fs
       const auto length = static_cast<std::uint64_t>(got);
       if (length > limits.max_bytes - unpacked) return fail(cap_text);
       unpacked += length;
-      std::size_t written = 0;
-      while (written < length) {
-        const ssize_t put = ::write(out.fd, block.data() + written, length - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return fail("cannot write " + path + ": " + system_text(errno));
-        written += static_cast<std::size_t>(put);
+      if (!write_all(out.get(), std::string_view(block.data(), static_cast<std::size_t>(length)))) {
+        return fail("cannot write " + path + ": " + system_text(errno));
       }
     }
   }

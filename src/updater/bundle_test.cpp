@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.hpp"
-#include "support/update_bundle.hpp"
+#include "testing/temp_dir.hpp"
+#include "testing/update_bundle.hpp"
 
 namespace mavlet {
 namespace {

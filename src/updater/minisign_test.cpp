@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/byte_text.hpp"
-#include "support/temp_dir.hpp"
-#include "support/update_bundle.hpp"
+#include "testing/temp_dir.hpp"
+#include "testing/update_bundle.hpp"
 #include "updater/update_settings.hpp"
 
 namespace mavlet {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "commands/endpoint.hpp"
-#include "installer/blocking_job.hpp"
+#include "commands/client/endpoint.hpp"
+#include "lib/blocking_job.hpp"
 #include "lib/url.hpp"
 #include "updater/minisign.hpp"
 #include "updater/self_replace.hpp"

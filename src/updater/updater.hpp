@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/app_error.hpp"
-#include "commands/http_client.hpp"
+#include "commands/client/http_client.hpp"
+#include "lib/app_error.hpp"
 #include "lib/command.hpp"
 #include "lib/json.hpp"
 #include "lib/services.hpp"

@@ -13,16 +13,16 @@
 #include <future>
 #include <set>
 
-#include "commands/endpoint.hpp"
+#include "commands/client/endpoint.hpp"
 #include "lib/command.hpp"
-#include "support/child_process.hpp"
-#include "support/command_harness.hpp"
-#include "support/scoped_env.hpp"
-#include "support/script_server.hpp"
-#include "support/temp_dir.hpp"
-#include "support/test_certificates.hpp"
-#include "support/update_bundle.hpp"
-#include "support/update_service.hpp"
+#include "testing/child_process.hpp"
+#include "testing/command_harness.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/script_server.hpp"
+#include "testing/temp_dir.hpp"
+#include "testing/test_certificates.hpp"
+#include "testing/update_bundle.hpp"
+#include "testing/update_service.hpp"
 
 namespace mavlet {
 namespace {

@@ -22,7 +22,7 @@
 #include <mutex>
 #include <string>
 
-#include "commands/memory_secret_store.hpp"
+#include "commands/secrets/memory_secret_store.hpp"
 #include "installer/journal.hpp"
 #include "lib/app_paths.hpp"
 #include "lib/dispatcher.hpp"

@@ -6,6 +6,7 @@
 
 #include "crypto.hpp"
 #include "json_body.hpp"
+#include "lib/ascii.hpp"
 #include "reply.hpp"
 
 namespace mavlet::sandbox {
@@ -18,12 +19,6 @@ constexpr size_t kMinPassword = 8;
 constexpr size_t kMaxPassword = 128;
 constexpr size_t kMaxDisplayName = 64;
 constexpr size_t kMaxEmail = 254;
-
-std::string lower_ascii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string upper_ascii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -59,7 +54,7 @@ std::optional<std::string> bearer_token(const Request& request) {
   auto value = header(request.headers, "Authorization");
   if (!value) return std::nullopt;
   constexpr std::string_view scheme = "bearer ";
-  if (value->size() <= scheme.size() || lower_ascii(value->substr(0, scheme.size())) != scheme) {
+  if (value->size() <= scheme.size() || ascii_lower(value->substr(0, scheme.size())) != scheme) {
     return std::string{};
   }
   std::string token = value->substr(scheme.size());
@@ -154,7 +149,7 @@ Account& add_account(AuthState& auth, std::string email, std::string display_nam
   account.display_name = std::move(display_name);
   account.password = hash_password(password);
   account.email_verified = verified;
-  auth.by_email[lower_ascii(account.email)] = account.id;
+  auth.by_email[ascii_lower(account.email)] = account.id;
   std::string id = account.id;
   return auth.accounts[id] = std::move(account);
 }
@@ -334,7 +329,7 @@ void seed_accounts(AuthState& auth) {
 }
 
 const Account* find_account_by_email(const AuthState& auth, const std::string& email) {
-  auto it = auth.by_email.find(lower_ascii(email));
+  auto it = auth.by_email.find(ascii_lower(email));
   if (it == auth.by_email.end()) return nullptr;
   auto account = auth.accounts.find(it->second);
   return account == auth.accounts.end() ? nullptr : &account->second;

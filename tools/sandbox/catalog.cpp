@@ -5,6 +5,7 @@
 #include <set>
 
 #include "auth.hpp"
+#include "lib/ascii.hpp"
 #include "library.hpp"
 #include "media.hpp"
 #include "reply.hpp"
@@ -428,7 +429,7 @@ std::string fold_text(std::string_view text) {
     }
     if (replaced) continue;
     unsigned char c = static_cast<unsigned char>(text[i++]);
-    out.push_back(c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c));
+    out.push_back(ascii_lower(static_cast<char>(c)));
   }
   // White space runs as one blank, none at the ends.
   std::string folded;

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "lib/ascii.hpp"
 #include "reply.hpp"
 
 namespace mavlet::sandbox {
@@ -15,17 +16,10 @@ namespace {
 // costing stack or memory.
 constexpr int kMaxDepth = 32;
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 bool is_json_content_type(const Request& request) {
   auto type = header(request.headers, "Content-Type");
   if (!type) return false;
-  std::string media = lower_ascii(type->substr(0, type->find(';')));
+  std::string media = ascii_lower(type->substr(0, type->find(';')));
   media.erase(std::remove_if(media.begin(), media.end(),
                              [](unsigned char c) { return c == ' ' || c == '\t'; }),
               media.end());

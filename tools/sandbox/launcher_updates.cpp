@@ -4,7 +4,7 @@
 
 #include "json_body.hpp"
 #include "reply.hpp"
-#include "support/update_bundle.hpp"
+#include "testing/update_bundle.hpp"
 
 namespace mavlet::sandbox {
 

@@ -14,9 +14,9 @@
 
 #include "contract_shapes.hpp"
 #include "sandbox_test_support.hpp"
-#include "support/child_process.hpp"
-#include "support/temp_dir.hpp"
-#include "support/update_bundle.hpp"
+#include "testing/child_process.hpp"
+#include "testing/temp_dir.hpp"
+#include "testing/update_bundle.hpp"
 #include "updater_host.hpp"
 
 namespace mavlet::sandbox {

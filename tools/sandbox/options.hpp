@@ -6,7 +6,7 @@
 
 #include "lib/result.hpp"
 #include "state.hpp"
-#include "support/update_bundle.hpp"
+#include "testing/update_bundle.hpp"
 
 namespace mavlet::sandbox {
 

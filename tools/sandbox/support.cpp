@@ -5,6 +5,7 @@
 #include "activity.hpp"
 #include "auth.hpp"
 #include "json_body.hpp"
+#include "lib/ascii.hpp"
 #include "reply.hpp"
 
 namespace mavlet::sandbox {
@@ -378,13 +379,6 @@ struct FormPart {
   std::string content;
 };
 
-std::string lower_ascii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  });
-  return text;
-}
-
 // A parameter of a Content-Disposition line: name="value", with the escapes browsers write
 // for '"', CR and LF undone.
 std::optional<std::string> disposition_parameter(const std::string& line, const std::string& key) {
@@ -414,7 +408,7 @@ Result<std::vector<FormPart>, Response> read_form(const Request& request) {
   };
   const std::string type = header(request.headers, "Content-Type").value_or("");
   const std::string prefix = "multipart/form-data; boundary=";
-  if (lower_ascii(type.substr(0, prefix.size())) != prefix) {
+  if (ascii_lower(type.substr(0, prefix.size())) != prefix) {
     return fail(api_error(415, codes::validation_failed,
                           "این درخواست باید به شکل multipart/form-data باشد.",
                           {{"field", "Content-Type"}}));
@@ -440,7 +434,7 @@ Result<std::vector<FormPart>, Response> read_form(const Request& request) {
       std::size_t line_end = head.find("\r\n", line_start);
       if (line_end == std::string::npos) line_end = head.size();
       const std::string line = head.substr(line_start, line_end - line_start);
-      const std::string lower = lower_ascii(line);
+      const std::string lower = ascii_lower(line);
       if (lower.rfind("content-disposition: form-data", 0) == 0) {
         auto name = disposition_parameter(line, "name");
         if (!name || has_disposition) return fail(malformed());
@@ -469,7 +463,7 @@ Result<std::vector<FormPart>, Response> read_form(const Request& request) {
 std::optional<std::pair<std::string, std::string>> attachment_kind(const std::string& filename) {
   const std::size_t dot = filename.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
-  const std::string extension = lower_ascii(filename.substr(dot + 1));
+  const std::string extension = ascii_lower(filename.substr(dot + 1));
   if (extension == "png") return std::pair{"image", "image/png"};
   if (extension == "jpg" || extension == "jpeg") return std::pair{"image", "image/jpeg"};
   if (extension == "webp") return std::pair{"image", "image/webp"};

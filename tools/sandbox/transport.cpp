@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "lib/ascii.hpp"
+
 namespace mavlet::sandbox {
 
 namespace {
@@ -25,26 +27,13 @@ bool is_token(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), is_tchar);
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string_view trim_ows(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The comma-separated elements of a header value, trimmed and lower-cased.
 std::vector<std::string> elements(std::string_view value) {
   std::vector<std::string> out;
   while (true) {
     size_t comma = value.find(',');
     std::string_view part = trim_ows(value.substr(0, comma));
-    if (!part.empty()) out.push_back(lower(part));
+    if (!part.empty()) out.push_back(ascii_lower(part));
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
@@ -201,7 +190,7 @@ Parsed parse_request(std::string_view buffer, const TransportLimits& limits) {
   std::optional<std::string> content_length;
   bool expect_continue = false;
   for (const auto& [name, value] : request.headers) {
-    std::string key = lower(name);
+    std::string key = ascii_lower(name);
     if (key == "host") ++hosts;
     if (key == "connection") {
       for (auto& e : elements(value)) connection.push_back(e);
@@ -218,7 +207,7 @@ Parsed parse_request(std::string_view buffer, const TransportLimits& limits) {
       if (!content_length) return refused(400);
     }
     if (key == "expect") {
-      if (lower(value) != "100-continue") return refused(400);
+      if (ascii_lower(value) != "100-continue") return refused(400);
       expect_continue = true;
     }
   }
@@ -270,7 +259,7 @@ std::string serialize_response(const Response& response, bool keep_alive) {
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                     std::string(reason_phrase(response.status)) + "\r\n";
   for (const auto& [name, value] : response.headers) {
-    std::string key = lower(name);
+    std::string key = ascii_lower(name);
     // The framing is the transport's business; a handler's own framing headers would contradict it.
     if (key == "content-length" || key == "connection" || key == "transfer-encoding") continue;
     out += name + ": " + value + "\r\n";

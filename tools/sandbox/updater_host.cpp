@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "support/test_certificates.hpp"
+#include "testing/test_certificates.hpp"
 #include "transport.hpp"
 
 namespace mavlet::sandbox {

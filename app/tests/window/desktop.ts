@@ -9,8 +9,8 @@ export const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
 export const buildDir = `${repoRoot}build`;
 
 const SESSION_SCRIPTS = [
-  `${repoRoot}tests/support/desktop-session.sh`,
-  `${repoRoot}tests/support/with-secret-service.sh`,
+  `${repoRoot}tests/testing/desktop-session.sh`,
+  `${repoRoot}tests/testing/with-secret-service.sh`,
   `${repoRoot}app/tests/window/services.sh`,
 ];
 const START_LIMIT_MS = 30_000;

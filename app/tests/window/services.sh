@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The services of one real-window test, run inside a desktop of its own (Xvfb and a private bus,
-# tests/support/desktop-session.sh) and a Secret Service of its own (an unlocked gnome-keyring,
-# tests/support/with-secret-service.sh):
+# tests/testing/desktop-session.sh) and a Secret Service of its own (an unlocked gnome-keyring,
+# tests/testing/with-secret-service.sh):
 #
 #   desktop-session.sh with-secret-service.sh services.sh BUILD_DIR
 #
