@@ -24,12 +24,6 @@ function frameworkPermissions(): string[] {
   return (JSON.parse(read("config/launcher.json")) as { permissions: string[] }).permissions;
 }
 
-/**
- * The self-update commands are being added to the core right now. Once the table has them this
- * test fails on purpose, so that the list goes away with them.
- */
-const NOT_YET_IN_THE_CORE = ["update_check", "update_install"];
-
 const sent = new Set<string>();
 
 beforeAll(async () => {
@@ -49,8 +43,10 @@ beforeAll(async () => {
 
   const calls: Promise<unknown>[] = [];
   const placeholders = ["p-1", "p-2", "p-3", "p-4", "p-5"];
+  // Every answer is null, which most readers refuse: only the names sent matter here, so each
+  // failure is taken at once rather than left unhandled while the next module loads.
   const call = (method: unknown) =>
-    calls.push((method as (...a: unknown[]) => Promise<unknown>)(...placeholders));
+    calls.push((method as (...a: unknown[]) => Promise<unknown>)(...placeholders).catch(() => {}));
   for (const load of Object.values(commandModules)) {
     // The objects of methods a module exports; its other exports (factories, types) are no commands.
     for (const exported of Object.values(await load())) {
@@ -60,7 +56,7 @@ beforeAll(async () => {
   }
   for (const action of Object.values(useAuthStore.getState())) {
     if (typeof action === "function")
-      calls.push((action as (...a: unknown[]) => Promise<unknown>)(...placeholders));
+      calls.push((action as (...a: unknown[]) => Promise<unknown>)(...placeholders).catch(() => {}));
   }
   await Promise.allSettled(calls);
   for (const subscribe of [events.onDownloadProgress, events.onInstallProgress, events.onUpdateProgress]) {
@@ -74,23 +70,13 @@ describe("the command names of the interface", () => {
   it("are all in the core's command table", () => {
     const core = new Set(coreCommands());
     const ours = [...sent].filter((name) => !name.startsWith("plugin:"));
-    const unknown = ours.filter((name) => !core.has(name) && !NOT_YET_IN_THE_CORE.includes(name));
+    const unknown = ours.filter((name) => !core.has(name));
     expect(unknown).toEqual([]);
   });
 
   it("cover every command of the core", () => {
     const missing = coreCommands().filter((name) => !sent.has(name));
     expect(missing).toEqual([]);
-  });
-
-  it("list as pending only what the core still lacks", () => {
-    const core = new Set(coreCommands());
-    for (const name of NOT_YET_IN_THE_CORE) {
-      expect(core.has(name), `${name} is in the core's table now: drop it from NOT_YET_IN_THE_CORE`).toBe(
-        false,
-      );
-      expect(sent).toContain(name);
-    }
   });
 
   it("use only the framework commands the configuration grants", () => {
