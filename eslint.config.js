@@ -19,6 +19,22 @@ const LAUNCHER = {
   message: "The shared package never imports the launcher's own modules.",
 };
 
+// The interface's script has a size budget, so the libraries are used in their smaller forms: zod's
+// mini build (functions instead of methods, the same parsing), and motion's `m` components, whose
+// features LazyMotion loads once for the whole app (app/src/frame/AppProviders).
+const HEAVY = [
+  { name: "zod", message: 'Import "zod/mini": the classic build carries every method on every schema.' },
+  { name: "zod/v4", message: 'Import "zod/mini".' },
+  { name: "zod/v4/classic", message: 'Import "zod/mini".' },
+  { name: "framer-motion", message: 'Import from "motion/react", and animate with `m` components.' },
+  {
+    name: "motion/react",
+    importNames: ["motion"],
+    message: "Use `m` components: `motion` bundles every feature; LazyMotion loads them once for the app.",
+  },
+];
+const restrict = (...patterns) => ["error", { paths: HEAVY, patterns }];
+
 export default tseslint.config(
   { ignores: ["app/dist/**", "build/**", "node_modules/**", "src/**", "tests/**"] },
   js.configs.recommended,
@@ -32,21 +48,22 @@ export default tseslint.config(
       "react-hooks/exhaustive-deps": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "@typescript-eslint/consistent-type-imports": "error",
+      "no-restricted-imports": restrict(),
     },
   },
   {
     files: ["app/src/**/*.{ts,tsx}"],
     ignores: ["app/src/core/**", "app/src/bridge/**"],
-    rules: { "no-restricted-imports": ["error", { patterns: [BRIDGE, INVOKE] }] },
+    rules: { "no-restricted-imports": restrict(BRIDGE, INVOKE) },
   },
   {
     // A test may stand in for the core by mocking the raw invoke.
     files: ["app/src/**/*.test.ts"],
     ignores: ["app/src/core/**"],
-    rules: { "no-restricted-imports": ["error", { patterns: [BRIDGE] }] },
+    rules: { "no-restricted-imports": restrict(BRIDGE) },
   },
   {
     files: ["packages/ui/src/**/*.{ts,tsx}"],
-    rules: { "no-restricted-imports": ["error", { patterns: [BRIDGE, INVOKE, LAUNCHER] }] },
+    rules: { "no-restricted-imports": restrict(BRIDGE, INVOKE, LAUNCHER) },
   },
 );

@@ -1,5 +1,5 @@
 import { Link, useLocation } from "react-router";
-import { motion, LayoutGroup } from "motion/react";
+import { m, LayoutGroup } from "motion/react";
 import { LogoutIcon, cx, toast, useMagnet } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { useSupportUnread } from "../support/queries";
@@ -40,34 +40,34 @@ function NavItem({
     >
       {active && (
         <>
-          <motion.span
+          <m.span
             layoutId="nav-glow"
             transition={MARK_SPRING}
             className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/15 blur-md"
           />
-          <motion.span
+          <m.span
             layoutId="nav-pill"
             transition={MARK_SPRING}
             className="glass absolute inset-0 -z-10 rounded-[inherit]"
           />
-          <motion.span
+          <m.span
             layoutId="nav-edge"
             transition={MARK_SPRING}
             className="absolute inset-y-2 start-0 w-1 rounded-full bg-[var(--primary)]"
           />
-          <motion.span
+          <m.span
             layoutId="nav-dot"
             transition={MARK_SPRING}
             className="absolute end-3 size-1.5 rounded-full bg-[var(--accent)]"
           />
         </>
       )}
-      <motion.span className="relative" style={{ x: magnet.x, y: magnet.y }}>
+      <m.span className="relative" style={{ x: magnet.x, y: magnet.y }}>
         <Icon className="size-5" />
         {dot && (
           <span className="absolute -end-0.5 -top-0.5 size-2 rounded-full bg-[var(--coral)]" data-dot="" />
         )}
-      </motion.span>
+      </m.span>
       <span>{label}</span>
     </Link>
   );

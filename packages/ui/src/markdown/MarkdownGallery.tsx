@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import * as Dialog from "@radix-ui/react-dialog";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import { toPersianDigits } from "../format/format";
 import { ChevronLeftIcon, ChevronRightIcon, CloseIcon } from "../icons/icons";
 import { uiTexts } from "../texts";
@@ -56,7 +56,7 @@ export function MarkdownGallery({
           >
             <CloseIcon className="size-6" />
           </Dialog.Close>
-          <motion.div
+          <m.div
             className="relative aspect-video"
             style={{ width: "min(94vw, calc((100vh - 8rem) * 16 / 9))" }}
             initial={{ opacity: 0, scale: 0.96 }}
@@ -64,7 +64,7 @@ export function MarkdownGallery({
             transition={{ duration: 0.2 }}
           >
             <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
-          </motion.div>
+          </m.div>
           {many && (
             <div className="flex items-center gap-4 text-white/90">
               <button

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion, useReducedMotion } from "motion/react";
+import { AnimatePresence, m, useReducedMotion } from "motion/react";
 import { CheckIcon, CloseIcon, InfoIcon } from "../icons/icons";
 import { uiTexts } from "../texts";
 import { TOAST_DURATION_MS, toastStore, useToastStore, type ToastType } from "./store";
@@ -21,7 +21,7 @@ export function Toaster() {
         {toasts.map((t) => {
           const { color, Icon } = LOOK[t.type];
           return (
-            <motion.div
+            <m.div
               key={t.id}
               layout
               role={t.type === "error" ? "alert" : "status"}
@@ -48,7 +48,7 @@ export function Toaster() {
                 <CloseIcon className="size-4" />
               </button>
               {!reduced && (
-                <motion.span
+                <m.span
                   className="absolute inset-x-0 bottom-0 h-0.5"
                   style={{ background: color, transformOrigin: "right" }}
                   initial={{ scaleX: 1 }}
@@ -56,7 +56,7 @@ export function Toaster() {
                   transition={{ duration: TOAST_DURATION_MS / 1000, ease: "linear" }}
                 />
               )}
-            </motion.div>
+            </m.div>
           );
         })}
       </AnimatePresence>
