@@ -21,7 +21,9 @@ const LAUNCHER = {
 
 // The interface's script has a size budget, so the libraries are used in their smaller forms: zod's
 // mini build (functions instead of methods, the same parsing), and motion's `m` components, whose
-// features LazyMotion loads once for the whole app (app/src/frame/AppProviders).
+// features LazyMotion loads once for the whole app (app/src/frame/AppProviders): the animation and
+// gesture features only; layout and drag animations would add a sixth of the script. Likewise the
+// plain router of react-router, without the data router's loaders, actions and error pages.
 const HEAVY = [
   { name: "zod", message: 'Import "zod/mini": the classic build carries every method on every schema.' },
   { name: "zod/v4", message: 'Import "zod/mini".' },
@@ -29,10 +31,41 @@ const HEAVY = [
   { name: "framer-motion", message: 'Import from "motion/react", and animate with `m` components.' },
   {
     name: "motion/react",
-    importNames: ["motion"],
-    message: "Use `m` components: `motion` bundles every feature; LazyMotion loads them once for the app.",
+    importNames: ["motion", "domMax", "LayoutGroup", "Reorder"],
+    message:
+      "Use `m` components with animation and gesture props: `motion` bundles every feature, and the app loads no layout or drag features (LazyMotion in app/src/frame/AppProviders).",
+  },
+  {
+    name: "react-router",
+    importNames: [
+      "createBrowserRouter",
+      "createHashRouter",
+      "createMemoryRouter",
+      "RouterProvider",
+      "useLoaderData",
+      "useRouteLoaderData",
+      "useActionData",
+      "useFetcher",
+      "useFetchers",
+      "useNavigation",
+      "useRevalidator",
+      "useRouteError",
+      "useBlocker",
+      "useMatches",
+      "Form",
+      "ScrollRestoration",
+      "Await",
+    ],
+    message:
+      "The interface runs the plain browser router (app/src/frame/router): the data router's APIs are not in it.",
   },
 ];
+// Without the layout and drag features these props of an `m` component would do nothing, silently.
+const NO_LAYOUT_PROPS = {
+  selector:
+    "JSXOpeningElement[name.object.name='m'] > JSXAttribute[name.name=/^(layout|layoutId|layoutDependency|layoutScroll|layoutRoot|drag|dragConstraints|dragElastic|dragMomentum|dragSnapToOrigin|onDrag|onDragStart|onDragEnd)$/]",
+  message: "The app loads no layout or drag features: animate a transform or a size instead.",
+};
 const restrict = (...patterns) => ["error", { paths: HEAVY, patterns }];
 
 export default tseslint.config(
@@ -49,6 +82,7 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "@typescript-eslint/consistent-type-imports": "error",
       "no-restricted-imports": restrict(),
+      "no-restricted-syntax": ["error", NO_LAYOUT_PROPS],
     },
   },
   {

@@ -25,6 +25,12 @@ describe("the lint rules on imports", () => {
       ['import { motion } from "motion/react";\nexport const A = motion.div;', /`m` components/],
       ['import { motion as M } from "motion/react";\nexport const A = M.div;', /`m` components/],
       ['import { m } from "framer-motion";\nexport const A = m.div;', /motion\/react/],
+      ['import { LayoutGroup } from "motion/react";\nexport const A = LayoutGroup;', /`m` components/],
+      ['import { domMax } from "motion/react";\nexport const A = domMax;', /`m` components/],
+      [
+        'import { useLoaderData } from "react-router";\nexport const A = useLoaderData;',
+        /plain browser router/,
+      ],
     ];
     for (const [code, message] of cases) {
       const messages = await restricted(file, code);
@@ -37,9 +43,23 @@ describe("the lint rules on imports", () => {
     const code = [
       'import { z } from "zod/mini";',
       'import { AnimatePresence, m, useReducedMotion } from "motion/react";',
-      "export const A = [z.nullable(z.string()), AnimatePresence, m.div, useReducedMotion];",
+      'import { Link, useNavigate } from "react-router";',
+      "export const A = [z.nullable(z.string()), AnimatePresence, m.div, useReducedMotion, Link, useNavigate];",
     ].join("\n");
     expect(await restricted(file, code)).toEqual([]);
+  });
+
+  it.each(FOLDERS)("refuse layout and drag props on m components in %s", async (file) => {
+    const code = (props: string) =>
+      `import { m } from "motion/react";\nexport const A = () => <m.div ${props} />;`;
+    const [refused] = await eslint.lintText(code('layoutId="pill" drag'), {
+      filePath: `${root}${file.replace(/\.tsx?$/, ".tsx")}`,
+    });
+    expect(refused!.messages.filter((x) => x.ruleId === "no-restricted-syntax")).toHaveLength(2);
+    const [kept] = await eslint.lintText(code("animate={{ y: 0 }} whileHover={{ scale: 1.02 }}"), {
+      filePath: `${root}${file.replace(/\.tsx?$/, ".tsx")}`,
+    });
+    expect(kept!.messages).toEqual([]);
   });
 
   it("still keep the bridge to the client core", async () => {

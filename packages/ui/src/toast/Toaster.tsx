@@ -9,6 +9,19 @@ const LOOK: Record<ToastType, { color: string; Icon: typeof CheckIcon }> = {
   info: { color: "var(--accent)", Icon: InfoIcon },
 };
 
+/**
+ * A leaving toast fades 14 px up while its place in the column closes (its height, padding and the
+ * column's gap of 0.5rem go to nothing), so the toasts below glide into place as it goes.
+ */
+const LEAVE = {
+  opacity: 0,
+  y: -14,
+  height: 0,
+  paddingTop: 0,
+  paddingBottom: 0,
+  marginBottom: "-0.5rem",
+};
+
 export function Toaster() {
   const toasts = useToastStore((s) => s.toasts);
   const reduced = useReducedMotion() ?? false;
@@ -23,13 +36,12 @@ export function Toaster() {
           return (
             <m.div
               key={t.id}
-              layout
               role={t.type === "error" ? "alert" : "status"}
               data-toast={t.type}
               className="glass pointer-events-auto relative flex items-center gap-3 overflow-hidden rounded-[var(--radius-2xl)] py-2.5 ps-3 pe-2 shadow-[var(--elev-glow)]"
               initial={{ opacity: 0, y: -24, scale: 0.96 }}
               animate={{ opacity: 1, y: 0, scale: 1 }}
-              exit={{ opacity: 0, y: -14 }}
+              exit={LEAVE}
               transition={{ type: "spring", stiffness: 380, damping: 30 }}
             >
               <span
