@@ -8,6 +8,9 @@ export default defineConfig({
           name: "unit",
           environment: "node",
           include: ["app/src/**/*.test.ts", "packages/ui/src/**/*.test.ts"],
+          // The command-name test imports every module of the interface in its set-up; the first
+          // transform of all of them takes longer than the default 10 s on a busy machine.
+          hookTimeout: 60_000,
         },
         define: {
           __MAVLET_SITE_ORIGIN__: JSON.stringify("https://mavlet.ir"),

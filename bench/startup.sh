@@ -12,8 +12,9 @@
 #
 # Each program starts once to warm the caches, then five times, in turns; the medians count.
 # Targets: first paint at most 0.2 s and memory at most 40 MB above the trivial page. Then the
-# sizes of the interface's files, raw and Brotli, the main script against the budget of the whole
-# interface (835,000 and 219,000 bytes). Exits 1 when a target is missed.
+# sizes of the interface's files, raw and Brotli, with the main script and the sum of all scripts,
+# which is held to the budget of the whole interface (835,000 and 219,000 bytes). Exits 1 when a
+# target is missed.
 #
 # Usage: bench/startup.sh [BUILD_DIR]
 #   BENCH_STARTS=3 bench/startup.sh    fewer starts
@@ -87,23 +88,24 @@ for name in trivial launcher; do
     "$work/$name-$starts.txt"
 done
 
-# The interface's files as the launcher embeds them. The main script holds the whole interface;
-# its budget is for when every screen is in.
+# The interface's files as the launcher embeds them. The budget is for the scripts of the whole
+# interface (the main script holds nearly all of it), once every screen is in.
 dist=$here/../app/dist
 if [[ -d $dist ]]; then
   echo "the interface's files, raw and Brotli (quality 11), in bytes:"
-  raw_total=0 packed_total=0
+  raw_total=0 packed_total=0 raw_scripts=0 packed_scripts=0 raw_main=0 packed_main=0
   while IFS= read -r file; do
     raw=$(stat -c %s "$file")
     packed=$(brotli -c -q 11 "$file" | wc -c)
     raw_total=$((raw_total + raw)) packed_total=$((packed_total + packed))
-    note=""
-    if [[ $file == */assets/index-*.js ]]; then
-      note="budget 835000 219000"
-      if ((raw > 835000 || packed > 219000)); then note+="  MISSED"; missed=1; else note+="  ok"; fi
-    fi
-    printf '  %-56s %9d %9d  %s\n' "/${file#"$dist"/}" "$raw" "$packed" "$note"
+    if [[ $file == *.js ]]; then raw_scripts=$((raw_scripts + raw)) packed_scripts=$((packed_scripts + packed)); fi
+    if [[ $file == */assets/index-*.js ]]; then raw_main=$raw packed_main=$packed; fi
+    printf '  %-56s %9d %9d\n' "/${file#"$dist"/}" "$raw" "$packed"
   done < <(find "$dist" -type f | sort)
   printf '  %-56s %9d %9d\n' "all files" "$raw_total" "$packed_total"
+  printf '  %-56s %9d %9d\n' "the main script" "$raw_main" "$packed_main"
+  verdict="ok"
+  if ((raw_scripts > 835000 || packed_scripts > 219000)); then verdict="MISSED"; missed=1; fi
+  printf '  %-56s %9d %9d  (budget <= 835000 219000)  %s\n' "all scripts" "$raw_scripts" "$packed_scripts" "$verdict"
 fi
 exit "$missed"

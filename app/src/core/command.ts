@@ -1,4 +1,4 @@
-import type { z } from "zod";
+import { z } from "zod/mini";
 import { invokeCommand } from "./invoke";
 
 /** Turns a command's raw result into what the caller gets; every contract schema is one. */
@@ -34,8 +34,8 @@ export const itemsOnly = <T>(list: ResultReader<{ items: T[] }>): ResultReader<T
  * The `items` of a reply whose shape is checked by hand first, so that the failure names the list:
  * "<word>: unexpected response shape (missing "items" array)".
  */
-export function checkedItems<S extends z.ZodType>(word: string, item: S): ResultReader<z.infer<S>[]> {
-  const list = item.array();
+export function checkedItems<S extends z.ZodMiniType>(word: string, item: S): ResultReader<z.infer<S>[]> {
+  const list = z.array(item);
   return {
     parse: (result) => {
       const items = (result as { items?: unknown } | null | undefined)?.items;

@@ -58,7 +58,7 @@ beforeAll(async () => {
   }
   for (const action of Object.values(useAuthStore.getState())) {
     if (typeof action === "function")
-      calls.push((action as (...a: unknown[]) => Promise<unknown>)(...placeholders));
+      calls.push((action as (...a: unknown[]) => Promise<unknown>)(...placeholders).catch(() => {}));
   }
   await Promise.allSettled(calls);
   for (const subscribe of [events.onDownloadProgress, events.onInstallProgress, events.onUpdateProgress]) {

@@ -1,4 +1,4 @@
-import type { z } from "zod";
+import type { z } from "zod/mini";
 import { DownloadProgress, InstallProgress, UpdateProgress } from "@mavlet/ui/contract";
 import type * as EventBridge from "../bridge/event";
 import type { EventMessage, UnlistenFn } from "../bridge/event";
@@ -17,7 +17,7 @@ const lazyListen: ListenFn = async (event, handler) => {
  * Subscribes to one progress event. Returns at once; the registration completes later, so an
  * unsubscribe that comes first is remembered and applied as soon as the unlisten function exists.
  */
-export function subscribe<T extends z.ZodType>(
+export function subscribe<T extends z.ZodMiniType>(
   listen: ListenFn,
   event: string,
   schema: T,

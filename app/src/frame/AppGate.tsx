@@ -1,4 +1,3 @@
-import { RouterProvider } from "react-router";
 import { PlatformProvider, useTimeoutReached } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { LoginScreen } from "../session/LoginScreen";
@@ -17,7 +16,7 @@ export function AppGate() {
   if (!initialized && !capped) return <BootScreen />;
   return (
     <PlatformProvider value={bootPlatform}>
-      {user ? <RouterProvider router={appRouter} /> : <LoginScreen />}
+      {user ? appRouter : <LoginScreen />}
       <UpdateChecker />
     </PlatformProvider>
   );

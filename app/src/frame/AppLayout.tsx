@@ -1,6 +1,6 @@
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Outlet, useLocation } from "react-router";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import { PlatformProvider, watchMarquees } from "@mavlet/ui";
 import { AnnouncementPopup } from "../announcements/AnnouncementPopup";
 import { PollInvitePopup } from "../poll/PollInvitePopup";
@@ -45,7 +45,7 @@ export function AppLayout() {
           <Sidebar />
           <div className="flex min-w-0 flex-1 flex-col">
             <TopBar scrolled={scrolled} />
-            <motion.span
+            <m.span
               key={location.pathname}
               aria-hidden="true"
               className="block h-px origin-center bg-gradient-to-l from-[var(--grad-from)] to-[var(--grad-to)]"

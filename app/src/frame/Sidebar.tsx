@@ -1,5 +1,6 @@
+import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { Link, useLocation } from "react-router";
-import { motion, LayoutGroup } from "motion/react";
+import { animate, m, useMotionValue } from "motion/react";
 import { LogoutIcon, cx, toast, useMagnet } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { useSupportUnread } from "../support/queries";
@@ -11,18 +12,54 @@ import { frameTexts } from "./texts";
 
 const MARK_SPRING = { type: "spring", stiffness: 380, damping: 32 } as const;
 
+/**
+ * The marks of the active item: a glow, a glass pill, an edge bar and a dot. They live in the
+ * active link, so they always sit where it is; when another item becomes active they start at the
+ * offset of the item that had them and glide over to it. The links are all in one column, so the
+ * glide is a vertical move, which needs no layout measuring of the library's.
+ */
+function ActiveMarks({ lastTop }: { lastTop: RefObject<number | null> }) {
+  const ref = useRef<HTMLSpanElement>(null);
+  // Where the marks were when this item took them over (read once, before this item records itself).
+  const [from] = useState(() => lastTop.current);
+  const y = useMotionValue(0);
+  useLayoutEffect(() => {
+    const link = ref.current?.parentElement;
+    if (!link) return;
+    lastTop.current = link.offsetTop;
+    if (from === null || from === link.offsetTop) return;
+    y.set(from - link.offsetTop);
+    const glide = animate(y, 0, MARK_SPRING);
+    return () => glide.stop();
+  }, [from, lastTop, y]);
+  return (
+    <>
+      <m.span
+        ref={ref}
+        style={{ y }}
+        className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/15 blur-md"
+      />
+      <m.span style={{ y }} className="glass absolute inset-0 -z-10 rounded-[inherit]" />
+      <m.span style={{ y }} className="absolute inset-y-2 start-0 w-1 rounded-full bg-[var(--primary)]" />
+      <m.span style={{ y }} className="absolute end-3 size-1.5 rounded-full bg-[var(--accent)]" />
+    </>
+  );
+}
+
 function NavItem({
   to,
   label,
   exact,
   Icon,
   dot,
+  marksTop,
 }: {
   to: string;
   label: string;
   exact: boolean;
   Icon: NavEntry["Icon"];
   dot: boolean;
+  marksTop: RefObject<number | null>;
 }) {
   const { pathname } = useLocation();
   const active = isNavActive(pathname, to, exact);
@@ -38,36 +75,13 @@ function NavItem({
       onPointerMove={magnet.onPointerMove}
       onPointerLeave={magnet.onPointerLeave}
     >
-      {active && (
-        <>
-          <motion.span
-            layoutId="nav-glow"
-            transition={MARK_SPRING}
-            className="hidden-in-lite absolute inset-0 -z-10 rounded-[inherit] bg-[var(--primary)]/15 blur-md"
-          />
-          <motion.span
-            layoutId="nav-pill"
-            transition={MARK_SPRING}
-            className="glass absolute inset-0 -z-10 rounded-[inherit]"
-          />
-          <motion.span
-            layoutId="nav-edge"
-            transition={MARK_SPRING}
-            className="absolute inset-y-2 start-0 w-1 rounded-full bg-[var(--primary)]"
-          />
-          <motion.span
-            layoutId="nav-dot"
-            transition={MARK_SPRING}
-            className="absolute end-3 size-1.5 rounded-full bg-[var(--accent)]"
-          />
-        </>
-      )}
-      <motion.span className="relative" style={{ x: magnet.x, y: magnet.y }}>
+      {active && <ActiveMarks lastTop={marksTop} />}
+      <m.span className="relative" style={{ x: magnet.x, y: magnet.y }}>
         <Icon className="size-5" />
         {dot && (
           <span className="absolute -end-0.5 -top-0.5 size-2 rounded-full bg-[var(--coral)]" data-dot="" />
         )}
-      </motion.span>
+      </m.span>
       <span>{label}</span>
     </Link>
   );
@@ -90,6 +104,8 @@ export function Sidebar() {
   const unread = useSupportUnread();
   const hasUnread = (unread.data?.tickets ?? 0) > 0;
   const name = user?.displayName ?? "";
+  // The offset of the link that holds the active marks, for the next item to glide them from.
+  const marksTop = useRef<number | null>(null);
 
   return (
     <aside className="glass relative z-10 flex h-full w-[var(--app-rail-w)] shrink-0 flex-col gap-4 border-y-0 border-s-0 p-4">
@@ -105,18 +121,17 @@ export function Sidebar() {
       </div>
       <nav className="flex flex-col gap-1" aria-label={frameTexts.menu}>
         <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.menu}</h2>
-        <LayoutGroup id="nav">
-          {navEntries.map((item) => (
-            <NavItem
-              key={item.to}
-              to={item.to}
-              label={item.label}
-              exact={item.exact ?? false}
-              Icon={item.Icon}
-              dot={item.to === SUPPORT_PATH && hasUnread}
-            />
-          ))}
-        </LayoutGroup>
+        {navEntries.map((item) => (
+          <NavItem
+            key={item.to}
+            to={item.to}
+            label={item.label}
+            exact={item.exact ?? false}
+            Icon={item.Icon}
+            dot={item.to === SUPPORT_PATH && hasUnread}
+            marksTop={marksTop}
+          />
+        ))}
       </nav>
       <div className="flex flex-col">
         <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.more}</h2>

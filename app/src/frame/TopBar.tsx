@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Link, useLocation } from "react-router";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence, m } from "motion/react";
 import { ArrowRightIcon, HeadsetIcon, cx } from "@mavlet/ui";
 import { AnnouncementsBell } from "../announcements/AnnouncementsBell";
 import { CartDrawer } from "../cart/CartDrawer";
@@ -34,7 +34,7 @@ export function TopBar({ scrolled }: { scrolled: boolean }) {
       {pathname !== "/store/search" && <QuickSearch />}
       <AnimatePresence mode="wait">
         {header && scrolled && (
-          <motion.div
+          <m.div
             key={header.title}
             className="hidden min-w-0 items-center gap-2 lg:flex"
             initial={{ opacity: 0, y: -8 }}
@@ -51,7 +51,7 @@ export function TopBar({ scrolled }: { scrolled: boolean }) {
               <ArrowRightIcon className="size-5" />
             </Link>
             <bdi className="truncate font-bold">{header.title}</bdi>
-          </motion.div>
+          </m.div>
         )}
       </AnimatePresence>
       <div className="ms-auto flex items-center gap-2">

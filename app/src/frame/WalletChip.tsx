@@ -1,12 +1,12 @@
 import { Link } from "react-router";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import { PlusIcon, formatNumber, useCountUp } from "@mavlet/ui";
 import { frameTexts } from "./texts";
 
 export function WalletChip({ balance, onTopUp }: { balance: number; onTopUp: () => void }) {
   const shown = useCountUp(balance, 0.9);
   return (
-    <motion.div
+    <m.div
       className="glass app-no-drag flex items-center gap-2 rounded-full py-1 ps-3 pe-1"
       initial={{ opacity: 0, scale: 0.9 }}
       animate={{ opacity: 1, scale: 1 }}
@@ -26,6 +26,6 @@ export function WalletChip({ balance, onTopUp }: { balance: number; onTopUp: () 
       >
         <PlusIcon className="size-4" />
       </button>
-    </motion.div>
+    </m.div>
   );
 }

@@ -1,4 +1,4 @@
-import { createBrowserRouter } from "react-router";
+import { BrowserRouter, useRoutes } from "react-router";
 import { AppLayout } from "./AppLayout";
 import { areaRoutes } from "./routes";
 
@@ -16,4 +16,17 @@ if (window.location.pathname === "/index.html") {
   window.history.replaceState(window.history.state, "", `/${window.location.search}${window.location.hash}`);
 }
 
-export const appRouter = createBrowserRouter(appRoutes);
+function AppRoutes() {
+  return useRoutes(appRoutes);
+}
+
+/**
+ * The interface's browser-history router. The screens use routes, links, the location and the
+ * search parameters only, so it is the plain router: the data router's loaders, actions and error
+ * pages would add a tenth of the script for nothing the interface does.
+ */
+export const appRouter = (
+  <BrowserRouter>
+    <AppRoutes />
+  </BrowserRouter>
+);

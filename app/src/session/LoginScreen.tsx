@@ -1,5 +1,5 @@
 import { useState, type FormEvent, type ReactNode } from "react";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import {
   Button,
   ExternalLink,
@@ -231,7 +231,7 @@ export function LoginScreen() {
     >
       <span className="soft-glow -top-40 end-[-10rem] size-[32rem] [--glow:color-mix(in_oklab,var(--primary)_25%,transparent)]" />
       <span className="soft-glow -bottom-40 start-[-10rem] size-[28rem] [--glow:color-mix(in_oklab,var(--accent)_15%,transparent)]" />
-      <motion.div
+      <m.div
         className="glass relative grid w-full max-w-4xl overflow-hidden rounded-[var(--radius-3xl)] shadow-[var(--elev-cinematic)] md:grid-cols-2"
         initial={{ opacity: 0, y: 24 }}
         animate={{ opacity: 1, y: 0 }}
@@ -250,7 +250,7 @@ export function LoginScreen() {
             {T.points.map((point, i) => {
               const Icon = POINT_ICONS[i]!;
               return (
-                <motion.li
+                <m.li
                   key={point.title}
                   className="flex gap-3"
                   initial={{ opacity: 0, y: 12 }}
@@ -264,14 +264,14 @@ export function LoginScreen() {
                     <span className="block font-bold">{point.title}</span>
                     <span className="text-sm text-[var(--text-muted)]">{point.line}</span>
                   </span>
-                </motion.li>
+                </m.li>
               );
             })}
           </ul>
           <p className="mt-auto text-sm leading-7 text-[var(--text-muted)]">{T.footer}</p>
         </div>
         <div className="p-8">{face}</div>
-      </motion.div>
+      </m.div>
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { LoginOutcome, RegisterResult, User } from "@mavlet/ui/contract";
-import { z } from "zod";
+import { z } from "zod/mini";
 import { command, nothing } from "../core/command";
 
 /** The account commands; only the session store calls them. */
@@ -27,6 +27,6 @@ export const sessionApi = {
     }),
   ),
   updateProfile: command("auth_update_profile", User, (displayName: string) => ({ displayName })),
-  currentUser: command("auth_current_user", User.nullable()),
+  currentUser: command("auth_current_user", z.nullable(User)),
   logout: command("auth_logout", nothing),
 };

@@ -1,3 +1,4 @@
+import { z } from "zod/mini";
 import {
   Attachment,
   AttachmentDataUrl,
@@ -55,7 +56,7 @@ export const supportApi = {
   // null: the file dialog was cancelled, which is not a failure.
   pickSupportAttachment: command(
     "api_support_pick_attachment",
-    Attachment.nullable(),
+    z.nullable(Attachment),
     (ticketId?: string | null) => ({
       ticketId: orNull(ticketId),
     }),

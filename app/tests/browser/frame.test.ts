@@ -3,7 +3,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleUser } from "@mavlet/ui/contract/fixtures";
-import { fake, browserSuite, text } from "./harness";
+import { fake, browserSuite, runUntil, text, toastOf } from "./harness";
 import { distDir } from "./server";
 
 const { open } = browserSuite();
@@ -30,6 +30,19 @@ const ROUTES: Array<[string, string, string]> = [
   ["/announcements", "AnnouncementsScreen", "اطلاعیهها"],
   ["/announcements/an-1", "AnnouncementScreen", "خبر تازه"],
 ];
+
+/**
+ * Where an element is at every frame of the page's stopped clock, for two seconds from now: an
+ * animation that starts a frame or two late still shows its way, and a jump shows none.
+ */
+async function positions(page: Page, where: () => Promise<number>): Promise<number[]> {
+  const seen: number[] = [];
+  for (let ran = 0; ran < 2_000; ran += 16) {
+    seen.push(await where());
+    await page.clock.runFor(16);
+  }
+  return seen;
+}
 
 /** Moves the router as a link would, without reloading the page. */
 const go = (page: Page, path: string) =>
@@ -105,12 +118,55 @@ describe("navigation rail", () => {
     expect(await rail(page).locator("[aria-current=page]").textContent()).toMatch(text("فروشگاه"));
   });
 
+  it("glides the active item's marks from the item that had them to the new one", async () => {
+    const { page } = await open({ answers: signedIn, stoppedClock: true });
+    await runUntil(page, screen(page, "HomeScreen"));
+    const top = (locator: ReturnType<typeof rail>) =>
+      locator.evaluate((el) => Math.round(el.getBoundingClientRect().top));
+    const item = (label: string) => rail(page).getByRole("link", { name: text(label, true) });
+    const pill = rail(page).locator("[aria-current=page] .glass");
+    const from = await top(item("صفحه اصلی"));
+    const to = await top(item("کیف پول"));
+    expect(await top(pill)).toBe(from);
+    await item("کیف پول").click();
+    const path = await positions(page, () => top(pill));
+    // Moved into the new item at once, the marks pass between the two items ...
+    expect(path.some((y) => y > Math.min(from, to) && y < Math.max(from, to))).toBe(true);
+    // ... and rest on the new one once the spring has settled.
+    expect(await top(pill)).toBe(to);
+  });
+
   it("links the two pages under the second heading", async () => {
     const { page } = await open({ answers: signedIn });
     await page.getByRole("link", { name: text("شرایط و ضوابط", true) }).click();
     await screen(page, "TermsScreen").waitFor();
     await page.getByRole("link", { name: text("درباره ما", true) }).click();
     await screen(page, "AboutScreen").waitFor();
+  });
+});
+
+describe("toasts", () => {
+  it("close the place of a leaving toast, so that the ones below it glide up", async () => {
+    const { page } = await open({ answers: { auth_current_user: null }, stoppedClock: true });
+    await runUntil(page, screen(page, "LoginScreen"));
+    const submit = page.getByRole("button", { name: text("ورود", true) });
+    await submit.click();
+    await page.clock.runFor(500);
+    await submit.click();
+    await page.clock.runFor(1_000);
+    const toasts = toastOf(page, "ایمیل و رمز عبور را وارد کنید.");
+    expect(await toasts.count()).toBe(2);
+    const top = (n: number) => toasts.nth(n).evaluate((el) => Math.round(el.getBoundingClientRect().top));
+    const [first, second] = [await top(0), await top(1)];
+    expect(second).toBeGreaterThan(first);
+    await toasts.first().getByRole("button").click();
+    // While the first one leaves, the second passes between its old place and the first one's ...
+    const path = await positions(page, async () => top((await toasts.count()) > 1 ? 1 : 0));
+    expect(path.some((y) => y > first && y < second)).toBe(true);
+    // ... and ends where the first one was. The leaving toast's fading runs on the browser's own
+    // animation timeline, which the page's clock does not drive: its removal is waited for.
+    await toasts.nth(1).waitFor({ state: "detached" });
+    expect(await top(0)).toBe(first);
   });
 });
 

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import { CoverArt } from "../art/CoverArt";
 import type { Collection } from "../contract/catalog";
 import { displayTitle, formatMoney, toPersianDigits } from "../format/format";
@@ -114,7 +114,7 @@ export function CollectionDeck({ collection, tall = false }: { collection: Colle
       data-dealing={live ? "" : undefined}
     >
       {glare.enabled && (
-        <motion.div
+        <m.div
           aria-hidden="true"
           className="pointer-events-none absolute inset-0"
           style={{ background: glare.glareBg }}

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 /** The signed-in user as the core restores it or the service returns it. */
 export const User = z.object({

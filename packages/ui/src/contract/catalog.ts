@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import {
   Image,
   Money,
@@ -19,25 +19,25 @@ export const Product = z.object({
   title: z.string(),
   titleEn: z.string(),
   coverColor: z.string(),
-  poster: Image.nullable(),
-  banner: Image.nullable(),
-  thumb: Image.nullable(),
-  logo: Image.nullable(),
+  poster: z.nullable(Image),
+  banner: z.nullable(Image),
+  thumb: z.nullable(Image),
+  logo: z.nullable(Image),
   price: Money,
   regularPrice: Money,
   category: z.string(),
-  categoryLabel: z.string().default(""),
+  categoryLabel: z._default(z.string(), ""),
   tags: z.array(z.string()),
   genres: z.array(z.string()),
-  badge: z.enum(["new", "bestseller", "updated"]).nullable(),
+  badge: z.nullable(z.enum(["new", "bestseller", "updated"])),
   comingSoon: z.boolean(),
   preOrder: z.boolean(),
   testRelease: z.boolean(),
-  supporterRelease: z.boolean().default(false),
-  supporterPrice: Money.nullable().default(null),
-  published: z.boolean().default(true),
-  releasedAt: z.string().nullable(),
-  lastUpdatedAt: z.string().nullable(),
+  supporterRelease: z._default(z.boolean(), false),
+  supporterPrice: z._default(z.nullable(Money), null),
+  published: z._default(z.boolean(), true),
+  releasedAt: z.nullable(z.string()),
+  lastUpdatedAt: z.nullable(z.string()),
 });
 export type Product = z.infer<typeof Product>;
 
@@ -46,23 +46,23 @@ export const Edition = z.object({
   label: z.string(),
   version: z.string(),
   notes: z.string(),
-  downloadUrl: z.string().refine(isAbsoluteUrl, "expected an absolute URL").nullable(),
+  downloadUrl: z.nullable(z.string().check(z.refine(isAbsoluteUrl, "expected an absolute URL"))),
   recommended: z.boolean(),
 });
 
-export const Credit = z.object({ role: z.string().min(1), names: z.array(z.string()) });
+export const Credit = z.object({ role: z.string().check(z.minLength(1)), names: z.array(z.string()) });
 export const ChangelogEntry = z.object({ date: z.string(), changes: z.array(z.string()) });
 
 export const ProductPlatform = z.object({
   productId: z.string(),
   slug: z.string(),
   category: z.string(),
-  categoryLabel: z.string().default(""),
+  categoryLabel: z._default(z.string(), ""),
   price: Money,
   regularPrice: Money,
 });
 
-export const ProductDetail = Product.extend({
+export const ProductDetail = z.extend(Product, {
   longDescription: z.string(),
   storySummary: z.string(),
   gameIntro: z.string(),
@@ -75,10 +75,10 @@ export const ProductDetail = Product.extend({
   platforms: z.array(ProductPlatform),
   rating: RatingSummary,
   gameRating: RatingSummary,
-  myRating: z.number().int().min(1).max(5).nullable(),
+  myRating: z.nullable(z.int().check(z.gte(1), z.lte(5))),
   updatedAt: z.string(),
   testerEmails: z.array(z.string()),
-  seo: Seo.optional(),
+  seo: z.optional(Seo),
 });
 export type ProductDetail = z.infer<typeof ProductDetail>;
 
@@ -103,7 +103,7 @@ export type CatalogFacets = z.infer<typeof CatalogFacets>;
 export const Collection = z.object({
   id: z.string(),
   title: z.string(),
-  discountPercent: z.number().int().min(0).max(90),
+  discountPercent: z.int().check(z.gte(0), z.lte(90)),
   discountAmount: nonNegInt(),
   position: nonNegInt(),
   products: z.array(Product),
@@ -140,15 +140,15 @@ export const HeroButton = z.object({
   label: z.string(),
   variant: z.enum(["primary", "secondary"]),
   href: z.string(),
-  product: HeroProductRef.nullable(),
+  product: z.nullable(HeroProductRef),
 });
 export const HeroSlide = z.object({
   id: z.string(),
   title: z.string(),
   eyebrow: z.string(),
   description: z.string(),
-  image: Image.nullable(),
-  logo: Image.nullable(),
+  image: z.nullable(Image),
+  logo: z.nullable(Image),
   color: z.string(),
   buttons: z.array(HeroButton),
 });

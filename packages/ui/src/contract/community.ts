@@ -1,8 +1,8 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { Product } from "./catalog";
 import { Image, int, itemsOf, loosePage, num } from "./shared";
 
-export const FavoriteProduct = Product.extend({ favoritedAt: z.string() });
+export const FavoriteProduct = z.extend(Product, { favoritedAt: z.string() });
 export type FavoriteProduct = z.infer<typeof FavoriteProduct>;
 
 export const FavoriteState = z.object({ productId: z.string(), favorited: z.boolean() });
@@ -19,14 +19,14 @@ export const Comment = z.object({
   spoiler: z.boolean(),
   pending: z.boolean(),
   body: z.string(),
-  replyToId: z.string().nullable(),
-  replyToName: z.string().nullable(),
-  rating: z.number().int().min(1).max(5).nullable(),
+  replyToId: z.nullable(z.string()),
+  replyToName: z.nullable(z.string()),
+  rating: z.nullable(z.int().check(z.gte(1), z.lte(5))),
   createdAt: z.string(),
 });
 export type Comment = z.infer<typeof Comment>;
 
-export const TopComment = Comment.extend({ replyCount: num() });
+export const TopComment = z.extend(Comment, { replyCount: num() });
 export type TopComment = z.infer<typeof TopComment>;
 
 export const CommentPage = loosePage(TopComment);
@@ -49,11 +49,11 @@ export type FaqList = z.infer<typeof FaqList>;
 export const PollRound = z.object({
   id: z.string(),
   title: z.string(),
-  description: z.string().optional(),
+  description: z.optional(z.string()),
   status: z.enum(["draft", "open", "closed"]),
-  closesAt: z.string().optional(),
-  openedAt: z.string().optional(),
-  closedAt: z.string().optional(),
+  closesAt: z.optional(z.string()),
+  openedAt: z.optional(z.string()),
+  closedAt: z.optional(z.string()),
   entryCount: int(),
   voteCount: int(),
   voterCount: int(),
@@ -70,7 +70,7 @@ export const Ballot = z.object({
   used: int(),
   remaining: int(),
   base: int(),
-  step: int().default(1),
+  step: z._default(int(), 1),
   canVote: z.boolean(),
 });
 export type Ballot = z.infer<typeof Ballot>;
@@ -78,33 +78,33 @@ export type Ballot = z.infer<typeof Ballot>;
 export const PollTitle = z.object({
   id: z.string(),
   name: z.string(),
-  summary: z.string().optional(),
-  releaseYear: int().optional(),
+  summary: z.optional(z.string()),
+  releaseYear: z.optional(int()),
   platforms: z.array(z.string()),
-  igdbUrl: z.string().optional(),
-  cover: Image.nullable(),
+  igdbUrl: z.optional(z.string()),
+  cover: z.nullable(Image),
   active: z.boolean(),
   votedByMe: z.boolean(),
-  votedAt: z.string().optional(),
+  votedAt: z.optional(z.string()),
 });
 export type PollTitle = z.infer<typeof PollTitle>;
 
 export const PollPage = z.object({
-  round: PollRound.nullable(),
+  round: z.nullable(PollRound),
   ballot: Ballot,
   items: z.array(PollTitle),
   total: int(),
   page: int(),
   pageSize: int(),
   myVotes: z.array(z.string()),
-  topSize: int().default(50),
-  sort: z.enum(["random", "name", "year"]).default("random"),
-  seed: z.string().optional(),
+  topSize: z._default(int(), 50),
+  sort: z._default(z.enum(["random", "name", "year"]), "random"),
+  seed: z.optional(z.string()),
 });
 export type PollPage = z.infer<typeof PollPage>;
 
 export const VoteResult = z.object({
-  item: PollTitle.optional(),
+  item: z.optional(PollTitle),
   titleId: z.string(),
   voted: z.boolean(),
   ballot: Ballot,

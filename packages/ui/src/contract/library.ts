@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { Product } from "./catalog";
 import { nonNegInt, num, int } from "./shared";
 
@@ -8,21 +8,21 @@ export type InstallBlockedReason = z.infer<typeof InstallBlockedReason>;
 export const Entitlement = z.object({
   productId: z.string(),
   owned: z.boolean(),
-  purchasedAt: z.string().nullable(),
+  purchasedAt: z.nullable(z.string()),
 });
 export type Entitlement = z.infer<typeof Entitlement>;
 
-export const EntitlementDetail = Entitlement.extend({
-  installable: z.boolean().default(false),
-  installBlockedReason: InstallBlockedReason.nullable().default(null),
-  freeInstall: z.boolean().default(false),
+export const EntitlementDetail = z.extend(Entitlement, {
+  installable: z._default(z.boolean(), false),
+  installBlockedReason: z._default(z.nullable(InstallBlockedReason), null),
+  freeInstall: z._default(z.boolean(), false),
 });
 export type EntitlementDetail = z.infer<typeof EntitlementDetail>;
 
-export const LibraryEntry = Product.extend({
-  installedVersion: z.string().nullable(),
+export const LibraryEntry = z.extend(Product, {
+  installedVersion: z.nullable(z.string()),
   installable: z.boolean(),
-  installBlockedReason: InstallBlockedReason.nullable(),
+  installBlockedReason: z.nullable(InstallBlockedReason),
 });
 export type LibraryEntry = z.infer<typeof LibraryEntry>;
 
@@ -31,10 +31,10 @@ export const DownloadLink = z.object({
   label: z.string(),
   url: z.string(),
   kind: z.enum(["installer", "mirror", "patch", "other"]),
-  sizeBytes: num().nullable(),
+  sizeBytes: z.nullable(num()),
   note: z.string(),
   position: num(),
-  published: z.boolean().default(true),
+  published: z._default(z.boolean(), true),
 });
 export type DownloadLink = z.infer<typeof DownloadLink>;
 
@@ -51,7 +51,7 @@ export type InstallGuide = z.infer<typeof InstallGuide>;
 export const DetectResult = z.object({
   productId: z.string(),
   version: z.string(),
-  component: z.string().nullable(),
+  component: z.nullable(z.string()),
   totalSizeBytes: nonNegInt(),
 });
 export type DetectResult = z.infer<typeof DetectResult>;
@@ -59,7 +59,7 @@ export type DetectResult = z.infer<typeof DetectResult>;
 export const InstallRecord = z.object({
   productId: z.string(),
   version: z.string(),
-  component: z.string().nullable().default(null),
+  component: z._default(z.nullable(z.string()), null),
   gameDir: z.string(),
   files: z.array(z.string()),
   backedUp: z.array(z.string()),
@@ -75,7 +75,7 @@ export const DownloadProgress = z.object({
   state: z.enum(["running", "paused", "verifying", "done", "cancelled", "error"]),
   downloadedBytes: nonNegInt(),
   totalBytes: nonNegInt(),
-  error: z.string().nullable(),
+  error: z.nullable(z.string()),
 });
 export type DownloadProgress = z.infer<typeof DownloadProgress>;
 
@@ -85,6 +85,6 @@ export const InstallProgress = z.object({
   state: z.enum(["verifying", "backing_up", "installing", "reverting", "done", "reverted", "error"]),
   processedFiles: nonNegInt(),
   totalFiles: nonNegInt(),
-  error: z.string().nullable(),
+  error: z.nullable(z.string()),
 });
 export type InstallProgress = z.infer<typeof InstallProgress>;

@@ -1,10 +1,10 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 /** A finite number: the service never sends NaN or infinities, and a screen must never show one. */
 export const num = () => z.number();
-export const int = () => z.number().int();
-export const nonNegInt = () => z.number().int().min(0);
-export const positiveInt = () => z.number().int().min(1);
+export const int = () => z.int();
+export const nonNegInt = () => z.int().check(z.gte(0));
+export const positiveInt = () => z.int().check(z.gte(1));
 
 /** Whole toman; the service knows no other currency. */
 export const Money = z.object({
@@ -22,7 +22,7 @@ export const Image = z.object({
   id: z.string(),
   width: nonNegInt(),
   height: nonNegInt(),
-  color: z.string().optional(),
+  color: z.optional(z.string()),
   alt: z.string(),
   src: z.string(),
   sources: z.array(ImageSource),
@@ -32,9 +32,9 @@ export type Image = z.infer<typeof Image>;
 export const Video = z.object({
   id: z.string(),
   title: z.string(),
-  aparatUrl: z.string().nullable(),
-  youtubeUrl: z.string().nullable(),
-  directUrl: z.string().nullable(),
+  aparatUrl: z.nullable(z.string()),
+  youtubeUrl: z.nullable(z.string()),
+  directUrl: z.nullable(z.string()),
 });
 export type Video = z.infer<typeof Video>;
 
@@ -42,7 +42,7 @@ export const RatingSummary = z.object({
   average: num(),
   count: int(),
   verifiedCount: int(),
-  distribution: z.array(int()).length(5),
+  distribution: z.array(int()).check(z.length(5)),
   ratingEligible: z.boolean(),
 });
 export type RatingSummary = z.infer<typeof RatingSummary>;
@@ -51,7 +51,7 @@ const SeoText = z.object({ metaTitle: z.string(), metaDescription: z.string() })
 export const Seo = z.object({ fa: SeoText, en: SeoText });
 
 /** A paged list whose counters the service guarantees to be sane (1-based page, positive size). */
-export function strictPage<T extends z.ZodType>(item: T) {
+export function strictPage<T extends z.ZodMiniType>(item: T) {
   return z.object({
     items: z.array(item),
     page: positiveInt(),
@@ -61,7 +61,7 @@ export function strictPage<T extends z.ZodType>(item: T) {
 }
 
 /** A paged list whose counters are only known to be numbers. */
-export function loosePage<T extends z.ZodType>(item: T) {
+export function loosePage<T extends z.ZodMiniType>(item: T) {
   return z.object({
     items: z.array(item),
     total: num(),
@@ -70,7 +70,7 @@ export function loosePage<T extends z.ZodType>(item: T) {
   });
 }
 
-export function itemsOf<T extends z.ZodType>(item: T) {
+export function itemsOf<T extends z.ZodMiniType>(item: T) {
   return z.object({ items: z.array(item) });
 }
 

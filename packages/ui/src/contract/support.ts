@@ -1,15 +1,15 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { itemsOf, loosePage, num } from "./shared";
 
 export const SupportTopic = z.object({
   id: z.string(),
   label: z.string(),
-  description: z.string().default(""),
+  description: z._default(z.string(), ""),
   position: num(),
   requiresProduct: z.boolean(),
   requiresOrder: z.boolean(),
   active: z.boolean(),
-  autoCloseDays: num().nullable().optional(),
+  autoCloseDays: z.optional(z.nullable(num())),
 });
 export type SupportTopic = z.infer<typeof SupportTopic>;
 export const SupportTopicList = itemsOf(SupportTopic);
@@ -24,8 +24,8 @@ export const Attachment = z.object({
   filename: z.string(),
   contentType: z.string(),
   sizeBytes: num(),
-  width: num().nullable(),
-  height: num().nullable(),
+  width: z.nullable(num()),
+  height: z.nullable(num()),
   hasThumb: z.boolean(),
   createdAt: z.string(),
 });
@@ -42,11 +42,11 @@ export const TicketSummary = z.object({
   subject: z.string(),
   status: z.enum(["open", "pending", "solved", "closed"]),
   priority: z.enum(["low", "normal", "high", "urgent"]),
-  productId: z.string().nullable(),
-  productTitle: z.string().nullable(),
-  productTitleEn: z.string().nullable(),
-  orderId: z.string().nullable(),
-  lastMessagePreview: z.string().default(""),
+  productId: z.nullable(z.string()),
+  productTitle: z.nullable(z.string()),
+  productTitleEn: z.nullable(z.string()),
+  orderId: z.nullable(z.string()),
+  lastMessagePreview: z._default(z.string(), ""),
   lastMessageAt: z.string(),
   unread: z.boolean(),
   createdAt: z.string(),
@@ -57,18 +57,18 @@ export const TicketMessage = z.object({
   id: z.string(),
   ticketId: z.string(),
   authorRole: z.enum(["user", "admin", "system"]),
-  authorName: z.string().default(""),
+  authorName: z._default(z.string(), ""),
   body: z.string(),
-  internal: z.boolean().default(false),
-  attachments: z.array(Attachment).default([]),
+  internal: z._default(z.boolean(), false),
+  attachments: z._default(z.array(Attachment), []),
   createdAt: z.string(),
-  editedAt: z.string().nullable().default(null),
+  editedAt: z._default(z.nullable(z.string()), null),
 });
 export type TicketMessage = z.infer<typeof TicketMessage>;
 
-export const TicketDetail = TicketSummary.extend({
+export const TicketDetail = z.extend(TicketSummary, {
   messages: z.array(TicketMessage),
-  diagnostics: z.record(z.string(), z.unknown()).default({}),
+  diagnostics: z._default(z.record(z.string(), z.unknown()), {}),
   canReply: z.boolean(),
 });
 export type TicketDetail = z.infer<typeof TicketDetail>;
@@ -80,6 +80,6 @@ export const Diagnostics = z.object({
   launcherVersion: z.string(),
   os: z.string(),
   arch: z.string(),
-  webviewVersion: z.string().default(""),
+  webviewVersion: z._default(z.string(), ""),
 });
 export type Diagnostics = z.infer<typeof Diagnostics>;

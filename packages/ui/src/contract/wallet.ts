@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { Entitlement } from "./library";
 import { Money, positiveInt, strictPage } from "./shared";
 
@@ -13,7 +13,7 @@ export const WalletTransaction = z.object({
   type: z.enum(["credit", "debit"]),
   amount: Money,
   reason: z.enum(["topup", "purchase", "migration", "refund", "adjustment", "donation"]),
-  refId: z.string().nullable(),
+  refId: z.nullable(z.string()),
   note: z.string(),
   balanceAfter: Money,
   createdAt: z.string(),
@@ -30,28 +30,28 @@ export const OrderRefund = z.object({
 });
 
 export const OrderItem = z.object({
-  id: z.string().default(""),
+  id: z._default(z.string(), ""),
   productId: z.string(),
   productTitle: z.string(),
-  productTitleEn: z.string().nullable().default(null),
+  productTitleEn: z._default(z.nullable(z.string()), null),
   amount: Money,
-  refund: OrderRefund.nullable().default(null),
+  refund: z._default(z.nullable(OrderRefund), null),
 });
 
 export const Order = z.object({
   id: z.string(),
   amount: Money,
   status: z.enum(["pending", "paid", "failed", "refunded", "expired"]),
-  source: z.enum(["store", "manual"]).default("store"),
+  source: z._default(z.enum(["store", "manual"]), "store"),
   createdAt: z.string(),
-  paidAt: z.string().nullable(),
+  paidAt: z.nullable(z.string()),
   items: z.array(OrderItem),
 });
 export type Order = z.infer<typeof Order>;
 
 export const WalletTransactionDetail = z.object({
   transaction: WalletTransaction,
-  order: Order.nullable(),
+  order: z.nullable(Order),
 });
 export type WalletTransactionDetail = z.infer<typeof WalletTransactionDetail>;
 
@@ -66,13 +66,13 @@ export const AppliedDiscount = z.object({
 });
 export type AppliedDiscount = z.infer<typeof AppliedDiscount>;
 
-export const DiscountPreview = AppliedDiscount.extend({ total: Money, payable: Money });
+export const DiscountPreview = z.extend(AppliedDiscount, { total: Money, payable: Money });
 export type DiscountPreview = z.infer<typeof DiscountPreview>;
 
 export const PurchaseResult = z.object({
   order: Order,
   entitlements: z.array(Entitlement),
   walletBalance: Money,
-  discount: AppliedDiscount.optional(),
+  discount: z.optional(AppliedDiscount),
 });
 export type PurchaseResult = z.infer<typeof PurchaseResult>;

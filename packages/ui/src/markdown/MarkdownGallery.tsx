@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import { toPersianDigits } from "../format/format";
 import { ChevronLeftIcon, ChevronRightIcon } from "../icons/icons";
 import { Lightbox } from "../primitives/Lightbox";
@@ -40,7 +40,7 @@ export function MarkdownGallery({
 
   return (
     <Lightbox title={shot.alt || uiTexts.fullscreen} onClose={onClose}>
-      <motion.div
+      <m.div
         className="relative aspect-video"
         style={{ width: "min(94vw, calc((100vh - 8rem) * 16 / 9))" }}
         initial={{ opacity: 0, scale: 0.96 }}
@@ -48,7 +48,7 @@ export function MarkdownGallery({
         transition={{ duration: 0.2 }}
       >
         <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
-      </motion.div>
+      </m.div>
       {many && (
         <div className="flex items-center gap-4 text-white/90">
           <button

@@ -1,6 +1,6 @@
 import { forwardRef, type ButtonHTMLAttributes, type ReactNode } from "react";
 import { Slot } from "@radix-ui/react-slot";
-import { motion, useReducedMotion } from "motion/react";
+import { m, useReducedMotion } from "motion/react";
 import { useMagnet } from "../hooks/hooks";
 import { cx } from "./cx";
 
@@ -61,7 +61,7 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
     );
   }
   return (
-    <motion.button
+    <m.button
       ref={ref}
       type={type ?? "button"}
       className={classes}
@@ -81,6 +81,6 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
           <span className="size-5 animate-spin rounded-full border-2 border-current border-t-transparent" />
         </span>
       )}
-    </motion.button>
+    </m.button>
   );
 });

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import * as Dialog from "@radix-ui/react-dialog";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence, m } from "motion/react";
 import { CloseIcon } from "../icons/icons";
 import { uiTexts } from "../texts";
 import { cx } from "./cx";
@@ -21,7 +21,7 @@ export function Modal({ open, onClose, title, children, className }: ModalProps)
         {open && (
           <Dialog.Portal forceMount>
             <Dialog.Overlay asChild forceMount>
-              <motion.div
+              <m.div
                 className="modal-veil fixed inset-0 z-50 bg-black/60 backdrop-blur-sm"
                 initial={{ opacity: 0 }}
                 animate={{ opacity: 1 }}
@@ -30,7 +30,7 @@ export function Modal({ open, onClose, title, children, className }: ModalProps)
             </Dialog.Overlay>
             <div className="pointer-events-none fixed inset-0 z-50 grid place-items-center p-4">
               <Dialog.Content asChild forceMount aria-describedby={undefined}>
-                <motion.div
+                <m.div
                   className={cx(
                     "glass pointer-events-auto relative w-full max-w-[32rem] rounded-[var(--radius-3xl)] shadow-[var(--elev-cinematic)]",
                     className,
@@ -50,7 +50,7 @@ export function Modal({ open, onClose, title, children, className }: ModalProps)
                     </Dialog.Close>
                   </div>
                   <div className="max-h-[70vh] overflow-y-auto px-5 pb-5 pt-3">{children}</div>
-                </motion.div>
+                </m.div>
               </Dialog.Content>
             </div>
           </Dialog.Portal>

@@ -1,5 +1,5 @@
 import { useMemo } from "react";
-import { motion, type HTMLMotionProps } from "motion/react";
+import { m, type HTMLMotionProps } from "motion/react";
 import { usePlatform } from "../platform/PlatformProvider";
 import type { PlatformLinkProps } from "../platform/types";
 
@@ -8,6 +8,6 @@ export type MotionLinkProps = PlatformLinkProps & Omit<HTMLMotionProps<"a">, key
 /** The platform's link, animatable like any motion element. */
 export function MotionLink(props: MotionLinkProps) {
   const { Link } = usePlatform();
-  const Animated = useMemo(() => motion.create(Link), [Link]);
+  const Animated = useMemo(() => m.create(Link), [Link]);
   return <Animated {...(props as PlatformLinkProps)} />;
 }

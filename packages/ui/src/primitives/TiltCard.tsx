@@ -1,6 +1,6 @@
 import type { CSSProperties, ReactNode } from "react";
 import {
-  motion,
+  m,
   useMotionTemplate,
   useMotionValue,
   useReducedMotion,
@@ -46,7 +46,7 @@ export function TiltCard({
   }
   if (reduced) return <div className={className}>{children}</div>;
   return (
-    <motion.div
+    <m.div
       className={cx("relative", className)}
       style={{ rotateX, rotateY, transformPerspective: 1000 }}
       onPointerMove={(event) => {
@@ -64,11 +64,11 @@ export function TiltCard({
     >
       {children}
       {glare && (
-        <motion.span
+        <m.span
           className="pointer-events-none absolute inset-0 rounded-[inherit]"
           style={{ background: glareBg, opacity: hovered }}
         />
       )}
-    </motion.div>
+    </m.div>
   );
 }

@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from "react";
-import { motion } from "motion/react";
+import { m } from "motion/react";
 import { uiTexts } from "../texts";
 import { cx } from "./cx";
 import { LoadingDots, LogoSpinner } from "./Spinner";
@@ -120,7 +120,7 @@ export function Reveal({
 }) {
   if (stagger) {
     return (
-      <motion.div
+      <m.div
         className={className}
         initial="hidden"
         animate="shown"
@@ -130,24 +130,24 @@ export function Reveal({
         }}
       >
         {children}
-      </motion.div>
+      </m.div>
     );
   }
   return (
-    <motion.div
+    <m.div
       className={className}
       initial={{ y: 28, opacity: 0 }}
       animate={{ y: 0, opacity: 1 }}
       transition={{ type: "spring", stiffness: 120, damping: 18, mass: 1, delay }}
     >
       {children}
-    </motion.div>
+    </m.div>
   );
 }
 
 Reveal.Item = function RevealItem({ children, className }: { children: ReactNode; className?: string }) {
   return (
-    <motion.div
+    <m.div
       className={className}
       variants={{
         hidden: { y: 28, opacity: 0 },
@@ -155,6 +155,6 @@ Reveal.Item = function RevealItem({ children, className }: { children: ReactNode
       }}
     >
       {children}
-    </motion.div>
+    </m.div>
   );
 };

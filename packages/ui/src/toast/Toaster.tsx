@@ -1,4 +1,4 @@
-import { AnimatePresence, motion, useReducedMotion } from "motion/react";
+import { AnimatePresence, m, useReducedMotion } from "motion/react";
 import { CheckIcon, CloseIcon, InfoIcon } from "../icons/icons";
 import { uiTexts } from "../texts";
 import { TOAST_DURATION_MS, toastStore, useToastStore, type ToastType } from "./store";
@@ -7,6 +7,19 @@ const LOOK: Record<ToastType, { color: string; Icon: typeof CheckIcon }> = {
   success: { color: "var(--success)", Icon: CheckIcon },
   error: { color: "var(--danger)", Icon: CloseIcon },
   info: { color: "var(--accent)", Icon: InfoIcon },
+};
+
+/**
+ * A leaving toast fades 14 px up while its place in the column closes (its height, padding and the
+ * column's gap of 0.5rem go to nothing), so the toasts below glide into place as it goes.
+ */
+const LEAVE = {
+  opacity: 0,
+  y: -14,
+  height: 0,
+  paddingTop: 0,
+  paddingBottom: 0,
+  marginBottom: "-0.5rem",
 };
 
 export function Toaster() {
@@ -21,15 +34,14 @@ export function Toaster() {
         {toasts.map((t) => {
           const { color, Icon } = LOOK[t.type];
           return (
-            <motion.div
+            <m.div
               key={t.id}
-              layout
               role={t.type === "error" ? "alert" : "status"}
               data-toast={t.type}
               className="glass pointer-events-auto relative flex items-center gap-3 overflow-hidden rounded-[var(--radius-2xl)] py-2.5 ps-3 pe-2 shadow-[var(--elev-glow)]"
               initial={{ opacity: 0, y: -24, scale: 0.96 }}
               animate={{ opacity: 1, y: 0, scale: 1 }}
-              exit={{ opacity: 0, y: -14 }}
+              exit={LEAVE}
               transition={{ type: "spring", stiffness: 380, damping: 30 }}
             >
               <span
@@ -48,7 +60,7 @@ export function Toaster() {
                 <CloseIcon className="size-4" />
               </button>
               {!reduced && (
-                <motion.span
+                <m.span
                   className="absolute inset-x-0 bottom-0 h-0.5"
                   style={{ background: color, transformOrigin: "right" }}
                   initial={{ scaleX: 1 }}
@@ -56,7 +68,7 @@ export function Toaster() {
                   transition={{ duration: TOAST_DURATION_MS / 1000, ease: "linear" }}
                 />
               )}
-            </motion.div>
+            </m.div>
           );
         })}
       </AnimatePresence>
