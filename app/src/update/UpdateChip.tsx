@@ -1,4 +1,4 @@
-import { motion, useReducedMotion } from "motion/react";
+import { m, useReducedMotion } from "motion/react";
 import { DownloadIcon, Hint } from "@mavlet/ui";
 import { useUpdateStore } from "./updateStore";
 import { updateTexts as T } from "./texts";
@@ -13,7 +13,7 @@ export function UpdateChip() {
   const version = update.version;
   return (
     <Hint label={T.chipHint}>
-      <motion.button
+      <m.button
         type="button"
         onClick={openDialog}
         aria-label={T.chipLabel(version)}
@@ -38,7 +38,7 @@ export function UpdateChip() {
         <span className="grid size-7 place-items-center rounded-full bg-[var(--primary)] text-[var(--primary-foreground)]">
           <DownloadIcon className="size-3.5" />
         </span>
-      </motion.button>
+      </m.button>
     </Hint>
   );
 }
