@@ -78,6 +78,15 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     target: "es2022",
+    // Terser packs the script a few per cent tighter than esbuild, which keeps the whole interface
+    // within its size budget. Anonymous functions that never read `this` become arrows: none of
+    // them is a constructor (the output keeps classes as classes).
+    minify: "terser",
+    terserOptions: {
+      ecma: 2020,
+      module: true,
+      compress: { passes: 3, unsafe_arrows: true },
+    },
     cssCodeSplit: false,
     // No preload tags or polyfill: the entry page holds exactly one script and one stylesheet.
     modulePreload: false,
