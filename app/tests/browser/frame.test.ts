@@ -35,9 +35,13 @@ const ROUTES: Array<[string, string, string]> = [
  * Where an element is at every frame of the page's stopped clock, for two seconds from now: an
  * animation that starts a frame or two late still shows its way, and a jump shows none.
  */
-async function positions(page: Page, where: () => Promise<number>): Promise<number[]> {
+async function positions(
+  page: Page,
+  where: () => Promise<number>,
+  done: () => boolean = () => false,
+): Promise<number[]> {
   const seen: number[] = [];
-  for (let ran = 0; ran < 2_000; ran += 16) {
+  for (let ran = 0; ran < 2_000 && !done(); ran += 16) {
     seen.push(await where());
     await page.clock.runFor(16);
   }
@@ -154,14 +158,30 @@ describe("toasts", () => {
     await page.clock.runFor(500);
     await submit.click();
     await page.clock.runFor(1_000);
-    const toasts = toastOf(page, "ایمیل و رمز عبور را وارد کنید.");
+    const message = "ایمیل و رمز عبور را وارد کنید.";
+    const plainMessage = message.replace(/\u200c/g, "");
+    const toasts = toastOf(page, message);
     expect(await toasts.count()).toBe(2);
     const top = (n: number) => toasts.nth(n).evaluate((el) => Math.round(el.getBoundingClientRect().top));
     const [first, second] = [await top(0), await top(1)];
     expect(second).toBeGreaterThan(first);
     await toasts.first().getByRole("button").click();
     // While the first one leaves, the second passes between its old place and the first one's ...
-    const path = await positions(page, async () => top((await toasts.count()) > 1 ? 1 : 0));
+    // Each frame is read in one call, and reading stops once the first has gone and the second
+    // rests in its place: a busy machine makes every call to the page slow.
+    let settled = false;
+    const lowest = async () => {
+      const [count, y] = await page.evaluate((wanted) => {
+        const shown = [...document.querySelectorAll('[role="alert"], [role="status"]')].filter((el) =>
+          (el as HTMLElement).innerText.replace(/\u200c/g, "").includes(wanted),
+        );
+        const last = shown[shown.length - 1];
+        return [shown.length, last ? Math.round(last.getBoundingClientRect().top) : Number.NaN];
+      }, plainMessage);
+      settled = count === 1 && y === first;
+      return y;
+    };
+    const path = await positions(page, lowest, () => settled);
     expect(path.some((y) => y > first && y < second)).toBe(true);
     // ... and ends where the first one was. The leaving toast's fading runs on the browser's own
     // animation timeline, which the page's clock does not drive: its removal is waited for.
