@@ -25,11 +25,12 @@ Outcome<T> post_without_token(std::string_view path, const nlohmann::json& body,
 }
 
 // Stores the pair of a full sign-in, access token first, and hands back the user.
-Outcome<User> finish_login(SecretStore& store, LoginData& data) {
+Outcome<User> finish_login(Credentials credentials, LoginData& data) {
   if (!data.accessToken || !data.refreshToken || !data.user) {
     return fail(AppError::upstream("login: unexpected response shape"));
   }
-  return change_session([&]() -> Outcome<User> {
+  SecretStore& store = credentials.store;
+  return change_session(credentials.locks, [&]() -> Outcome<User> {
     if (auto written = store.set(kAccessTokenKey, *data.accessToken); !written) {
       return fail(std::move(written).error());
     }
@@ -65,7 +66,7 @@ CommandReply auth_login(CommandCall& call) {
     return CommandReply::success(R"({"status":"mfaRequired","mfaToken":)" +
                                  to_json_text(*data->mfaToken) + "}");
   }
-  auto user = finish_login(call.services.secrets, *data);
+  auto user = finish_login(credentials_of(call.services), *data);
   if (!user) return user.error();
   return CommandReply::success(R"({"status":"authenticated","user":)" + write_record_json(*user) +
                                "}");
@@ -77,7 +78,7 @@ CommandReply auth_login_totp(CommandCall& call) {
   const nlohmann::json body = {{"code", trimmed(args->code)}, {"mfaToken", args->mfaToken}};
   auto data = post_without_token<LoginData>("/auth/login/totp", body, "login totp");
   if (!data) return data.error();
-  return answer_user(finish_login(call.services.secrets, *data));
+  return answer_user(finish_login(credentials_of(call.services), *data));
 }
 
 CommandReply auth_register(CommandCall& call) {
@@ -96,8 +97,8 @@ CommandReply auth_current_user(CommandCall& call) {
   if (!token) return token.error();
   if (!token->has_value()) return CommandReply::success(kNull);
 
-  auto reply =
-      authed_reply(store, get_request(api_url("/auth/me")), read_for(FailureMapping::StatusOnly));
+  auto reply = authed_reply(credentials_of(call.services), get_request(api_url("/auth/me")),
+                            read_for(FailureMapping::StatusOnly));
   if (!reply) {
     if (reply.error().kind() == AppError::Kind::NotAuthenticated) {
       return CommandReply::success(kNull);
@@ -125,7 +126,7 @@ CommandReply auth_logout(CommandCall& call) {
     // The service is told when it can be; signing out locally never depends on its answer.
     (void)client->send(request, options);
   }
-  auto removed = change_session([&]() -> Outcome<Done> {
+  auto removed = change_session(credentials_of(call.services).locks, [&]() -> Outcome<Done> {
     if (auto access = store.remove(kAccessTokenKey); !access) return access;
     return store.remove(kRefreshTokenKey);
   });
@@ -142,7 +143,7 @@ CommandReply auth_change_password(CommandCall& call) {
   // A success is answered with null whatever its body holds, so only a failure's body is read.
   SendOptions options;
   options.read_body_if = [](int status) { return !is_success(status); };
-  auto reply = authed_reply(call.services.secrets,
+  auto reply = authed_reply(credentials_of(call.services),
                             json_request("POST", api_url("/auth/change-password"), body), options);
   if (!reply) return reply.error();
   if (!is_success(reply->status)) return map_api_error(*reply, "change password");
@@ -153,13 +154,13 @@ CommandReply auth_update_profile(CommandCall& call) {
   auto name = call.args.text("displayName");
   if (!name) return name.error();
   const nlohmann::json body = {{"displayName", *name}};
-  return answer_user(authed_record<User>(call.services.secrets,
+  return answer_user(authed_record<User>(credentials_of(call.services),
                                          json_request("PATCH", api_url("/auth/profile"), body),
                                          "update profile", FailureMapping::ServiceError));
 }
 
 CommandReply auth_resend_verification(CommandCall& call) {
-  auto data = authed_record<ResendData>(call.services.secrets,
+  auto data = authed_record<ResendData>(credentials_of(call.services),
                                         post_request(api_url("/auth/email/verify/resend")),
                                         "resend verification", FailureMapping::ServiceError);
   if (!data) return data.error();

@@ -11,8 +11,8 @@ constexpr auto kServiceError = FailureMapping::ServiceError;
 
 CommandReply get_data(CommandCall& call, const std::string& path, std::string_view context,
                       FailureMapping mapping, std::vector<QueryPair> query = {}) {
-  auto data = authed_data(call.services.secrets, get_request(api_url(path), std::move(query)),
-                          context, mapping);
+  auto data = authed_data(credentials_of(call.services),
+                          get_request(api_url(path), std::move(query)), context, mapping);
   if (!data) return data.error();
   return CommandReply::success(to_json_text(*data));
 }

@@ -115,7 +115,7 @@ CommandReply detect_install(CommandCall& call) {
   if (auto allowed = check_game_dir_allowed(game_dir, call.services.paths); !allowed) {
     return allowed.error();
   }
-  auto manifest = fetch_release_manifest(call.services.secrets, *product_id, *version);
+  auto manifest = fetch_release_manifest(credentials_of(call.services), *product_id, *version);
   if (!manifest) return manifest.error();
 
   const std::vector<CheckFile>& check_files = manifest->checkFiles;

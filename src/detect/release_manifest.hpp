@@ -5,15 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "commands/client/client.hpp"
 #include "lib/app_error.hpp"
 #include "lib/pack_records.hpp"
-#include "lib/secret_store.hpp"
 
 namespace mavlet {
 
 // GET {base}/api/v1/downloads/{productId}/manifest, with "?version=" when a version is given (even
 // an empty one). Failed replies through map_api_error with the context "release manifest".
-Outcome<ReleaseManifest> fetch_release_manifest(SecretStore& store, const std::string& product_id,
+Outcome<ReleaseManifest> fetch_release_manifest(Credentials credentials,
+                                                const std::string& product_id,
                                                 const std::optional<std::string>& version);
 
 }  // namespace mavlet

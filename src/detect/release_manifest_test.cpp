@@ -43,9 +43,10 @@ TEST(ReleaseManifestTest, RequestAndReply) {
     test::ScopedEnv env;
     env.set("MAVLET_CORE_URL", server.origin());
     MemorySecretStore store;
+    SessionLocks locks;
     store.put_raw(kAccessTokenKey, "a1");
     server.push(c.reply);
-    auto result = fetch_release_manifest(store, "p q", c.version);
+    auto result = fetch_release_manifest({store, locks}, "p q", c.version);
     const std::string text = result ? "ok " + result->productId + " " + result->version + " " +
                                           std::to_string(result->packs.size())
                                     : "err " + result.error().to_command_json();

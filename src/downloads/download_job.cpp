@@ -141,8 +141,9 @@ Outcome<Ticket> request_ticket(const Run& run, const std::optional<std::string>&
   nlohmann::json body = {{"version", run.version}};
   if (component) body["component"] = *component;
   const std::string path = "/downloads/" + encode_path_segment(run.product_id) + "/url";
-  return authed_record<Ticket>(run.services.secrets, json_request("POST", api_url(path), body),
-                               "download ticket", FailureMapping::ServiceError);
+  return authed_record<Ticket>(credentials_of(run.services),
+                               json_request("POST", api_url(path), body), "download ticket",
+                               FailureMapping::ServiceError);
 }
 
 // Everything about a ticket that must hold before any byte of its pack is fetched.
@@ -520,7 +521,8 @@ Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
     if (auto checked = check_component(*component); !checked) return checked;
   }
 
-  auto manifest = fetch_release_manifest(services.secrets, request.product_id, request.version);
+  auto manifest =
+      fetch_release_manifest(credentials_of(services), request.product_id, request.version);
   if (!manifest) return fail(std::move(manifest).error());
   if (auto checked = check_version(manifest->version); !checked) return checked;
   auto downloads = downloads_dir(services.paths);

@@ -112,11 +112,11 @@ HttpRequest upload_request(const PickedFile& file, const std::string& ticket_id,
 
 // The bearer road of the upload: its own client with the upload's longer limit, and on 401 one
 // refresh and one resend of a newly built body.
-Outcome<HttpReply> send_upload(SecretStore& store, const PickedFile& file,
+Outcome<HttpReply> send_upload(Credentials credentials, const PickedFile& file,
                                const std::string& ticket_id) {
   auto client = HttpClient::build(kUploadSeconds);
   if (!client) return fail(std::move(client).error());
-  auto token = store.get(kAccessTokenKey);
+  auto token = credentials.store.get(kAccessTokenKey);
   if (!token) return fail(std::move(token).error());
   if (!token->has_value()) return fail(AppError::not_authenticated());
   const std::string sent = std::move(**token);
@@ -125,7 +125,7 @@ Outcome<HttpReply> send_upload(SecretStore& store, const PickedFile& file,
   first.read_body_if = [](int status) { return status != 401; };
   auto reply = client->send(upload_request(file, ticket_id, sent), first);
   if (!reply || reply->status != 401) return reply;
-  auto renewed = refresh_tokens(store, sent);
+  auto renewed = refresh_tokens(credentials, sent);
   if (!renewed) return fail(std::move(renewed).error());
   return client->send(upload_request(file, ticket_id, *renewed));
 }
@@ -136,12 +136,12 @@ struct FetchedAttachment {
 };
 
 // GET the attachment's bytes; a body past `max_bytes` fails with `too_large` instead of being held.
-Outcome<FetchedAttachment> fetch_attachment(SecretStore& store, const std::string& id,
+Outcome<FetchedAttachment> fetch_attachment(Credentials credentials, const std::string& id,
                                             const std::string& variant, std::size_t max_bytes,
                                             std::string_view too_large) {
   const AuthedRequest request = get_request(
       api_url("/support/attachments/" + encode_path_segment(id)), {{"variant", variant}});
-  auto reply = authed_reply(store, request, SendOptions{ReadAtMost{max_bytes}});
+  auto reply = authed_reply(credentials, request, SendOptions{ReadAtMost{max_bytes}});
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(map_api_error(*reply, "attachment"));
   if (reply->over_cap) return fail(AppError::upstream(std::string(too_large)));
@@ -189,7 +189,7 @@ CommandReply api_support_pick_attachment(CommandCall& call) {
   if (!chosen) return CommandReply::success("null");
   auto file = read_picked_file(*chosen);
   if (!file) return file.error();
-  auto reply = send_upload(call.services.secrets, *file, ticket->value_or(""));
+  auto reply = send_upload(credentials_of(call.services), *file, ticket->value_or(""));
   if (!reply) return reply.error();
   if (!is_success(reply->status)) return map_api_error(*reply, "upload attachment");
   auto data = reply_data(*reply);
@@ -202,8 +202,8 @@ CommandReply api_support_attachment_data(CommandCall& call) {
   if (!id) return id.error();
   auto variant = call.args.text("variant");
   if (!variant) return variant.error();
-  auto fetched =
-      fetch_attachment(call.services.secrets, *id, *variant, kDataUrlMaxBytes, kTooLargeToShowText);
+  auto fetched = fetch_attachment(credentials_of(call.services), *id, *variant, kDataUrlMaxBytes,
+                                  kTooLargeToShowText);
   if (!fetched) return fetched.error();
   return CommandReply::success(
       to_json_text({{"dataUrl", data_url(fetched->content_type, fetched->bytes)}}));
@@ -215,8 +215,8 @@ CommandReply api_support_save_attachment(CommandCall& call) {
   auto filename = call.args.text("filename");
   if (!filename) return filename.error();
   // Fetched first: a missing attachment is told before the user picks a place for it.
-  auto fetched =
-      fetch_attachment(call.services.secrets, *id, "full", kSaveMaxBytes, kTooLargeToSaveText);
+  auto fetched = fetch_attachment(credentials_of(call.services), *id, "full", kSaveMaxBytes,
+                                  kTooLargeToSaveText);
   if (!fetched) return fetched.error();
   const std::string proposed = proposed_save_name(*filename);
   const Choice chosen =

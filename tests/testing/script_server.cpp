@@ -1,6 +1,5 @@
 #include "testing/script_server.hpp"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -15,10 +14,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "commands/client/http_text.hpp"
 #include "lib/ascii.hpp"
+#include "sandbox/listener.hpp"
 #include "testing/test_certificates.hpp"
 
 namespace mavlet::test {
@@ -225,26 +226,33 @@ ScriptServer::ScriptServer(std::optional<ServerTls> tls) {
     std::signal(SIGPIPE, SIG_IGN);
     tls_ = server_tls_context(tls->certificate_pem, tls->key_pem);
   }
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (listen_fd_ < 0 || wake_fd_ < 0) throw std::runtime_error("script server: no socket");
-  const int yes = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listen_fd_, 64) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listen_fd_);
+  if (wake_fd_ < 0) {
+    SSL_CTX_free(tls_);
+    throw std::runtime_error("script server: no eventfd");
+  }
+  sandbox::ListenerSettings settings;
+  // A scripted silence or a client that stops reading lasts as long as the test wants, and a
+  // test may open as many connections as it likes.
+  settings.idle_timeout_ms = 0;
+  settings.max_connections = std::numeric_limits<std::size_t>::max();
+  settings.accepted = [this](int fd) {
+    // A reply goes out in several writes (head, body parts); without this, Nagle's algorithm
+    // holds each later write back until the client's delayed ACK, some 40 ms every time.
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    std::lock_guard lock(mutex_);
+    numbers_[fd] = ++accepted_;
+  };
+  auto listener =
+      sandbox::Listener::start([this](int fd) { serve(fd); }, "script server", std::move(settings));
+  if (!listener) {
     ::close(wake_fd_);
     SSL_CTX_free(tls_);
-    throw std::runtime_error("script server: cannot listen on 127.0.0.1");
+    throw std::runtime_error(listener.error());
   }
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { accept_loop(); });
+  listener_ = std::move(listener).value();
+  port_ = listener_->port();
 }
 
 ScriptServer::~ScriptServer() {
@@ -305,7 +313,7 @@ std::size_t ScriptServer::request_count() const {
 
 std::size_t ScriptServer::connection_count() const {
   std::lock_guard lock(mutex_);
-  return connections_.size();
+  return accepted_;
 }
 
 bool ScriptServer::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
@@ -339,41 +347,10 @@ void ScriptServer::stop() {
   changed_.notify_all();
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
-  if (acceptor_.joinable()) acceptor_.join();
-  // No new connection can appear now; end the ones there are so their threads return.
-  std::vector<Connection> connections;
-  {
-    std::lock_guard lock(mutex_);
-    connections.swap(connections_);
-  }
-  for (auto& connection : connections) ::shutdown(connection.fd, SHUT_RDWR);
-  for (auto& connection : connections) {
-    if (connection.thread.joinable()) connection.thread.join();
-    ::close(connection.fd);
-  }
-  ::close(listen_fd_);
+  // Stops accepting, ends every connection and joins its thread.
+  listener_->stop();
   ::close(wake_fd_);
   SSL_CTX_free(tls_);
-}
-
-void ScriptServer::accept_loop() {
-  for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (fds[1].revents & POLLIN) != 0) return;
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    // A reply goes out in several writes (head, body parts); without this, Nagle's algorithm
-    // holds each later write back until the client's delayed ACK, some 40 ms every time.
-    const int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    std::lock_guard lock(mutex_);
-    const std::size_t number = connections_.size() + 1;
-    // The thread starts only once its slot exists, so stop() always finds it.
-    connections_.push_back({fd, {}});
-    connections_.back().thread = std::thread([this, fd, number] { serve(fd, number); });
-  }
 }
 
 ScriptedReply ScriptServer::next_reply(const RecordedRequest& request) {
@@ -393,7 +370,14 @@ ScriptedReply ScriptServer::next_reply(const RecordedRequest& request) {
   return fallback;
 }
 
-void ScriptServer::serve(int fd, std::size_t number) {
+void ScriptServer::serve(int fd) {
+  std::size_t number = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = numbers_.find(fd);
+    number = found->second;
+    numbers_.erase(found);
+  }
   ServerLink link{fd, nullptr};
   if (tls_ != nullptr) {
     link.ssl = SSL_new(tls_);
@@ -412,8 +396,7 @@ void ScriptServer::serve(int fd, std::size_t number) {
     SSL_free(link.ssl);
     ERR_clear_error();
   }
-  // The peer sees the end now; the descriptor itself is closed by stop(), so its number cannot
-  // be reused while stop() still holds it.
+  // The peer sees the end now; the listener closes the descriptor once this returns.
   ::shutdown(fd, SHUT_RDWR);
 }
 

@@ -6,23 +6,27 @@
 //
 // It also serves as the proxy of the proxy tests: absolute-form targets ("http://host/path") and
 // CONNECT requests are recorded like any other. Given a certificate it speaks TLS instead
-// (support/test_certificates.hpp makes one).
+// (testing/test_certificates.hpp makes one).
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 struct ssl_ctx_st;
+
+namespace mavlet::sandbox {
+class Listener;
+}
 
 namespace mavlet::test {
 
@@ -129,13 +133,7 @@ class ScriptServer {
   void stop();
 
  private:
-  struct Connection {
-    int fd = -1;
-    std::thread thread;
-  };
-
-  void accept_loop();
-  void serve(int fd, std::size_t number);
+  void serve(int fd);
   void serve_requests(const ServerLink& link, std::size_t number);
   ScriptedReply next_reply(const RecordedRequest& request);
   // Waits until `done` holds or the server stops; false when it stopped.
@@ -145,10 +143,9 @@ class ScriptServer {
   bool stopping() const;
 
   ssl_ctx_st* tls_ = nullptr;
-  int listen_fd_ = -1;
   int wake_fd_ = -1;
   std::uint16_t port_ = 0;
-  std::thread acceptor_;
+  std::unique_ptr<sandbox::Listener> listener_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
@@ -158,7 +155,9 @@ class ScriptServer {
   std::vector<bool> gates_;
   std::size_t barrier_ = 0;
   std::vector<RecordedRequest> requests_;
-  std::vector<Connection> connections_;
+  // Connections counted in order of acceptance, and the number of each one not yet served.
+  std::size_t accepted_ = 0;
+  std::map<int, std::size_t> numbers_;
 };
 
 }  // namespace mavlet::test

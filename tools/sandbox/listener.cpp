@@ -96,6 +96,7 @@ void Listener::accept_loop() {
       }
     }
     finished_.clear();
+    if (settings_.accepted) settings_.accepted(fd);
     const uint64_t id = next_worker_++;
     connections_.insert(fd);
     workers_.emplace(id, std::thread([this, fd, id] {

@@ -1,7 +1,8 @@
 #pragma once
 // A listener on a loopback port of its own that gives every connection a thread, for the local
-// service's hosts that must stream large bodies and break the wire on purpose (the pack host, the
-// launcher updater), which the API's transport never does.
+// service's API transport and its hosts that must stream large bodies and break the wire on
+// purpose (the pack host, the launcher updater), and for the test tree's scripted server. It is a
+// library of its own, so that the tests take it without the rest of the local service.
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,9 @@ struct ListenerSettings {
   // so a runaway client cannot take the machine's threads with it.
   std::size_t max_connections = 512;
   std::function<void(int fd)> refuse;
+  // When set, runs on the accepting thread for every connection taken, before its thread starts:
+  // whatever must happen in the order of acceptance.
+  std::function<void(int fd)> accepted;
 };
 
 class Listener {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "lib/fifo_mutex.hpp"
 #include "lib/json.hpp"
 
 namespace mavlet {
@@ -12,15 +11,6 @@ struct RefreshData {
   std::string accessToken;
   std::string refreshToken;
 };
-
-// Only one refresh runs at a time; later holders find the renewed token and resend with it.
-FifoMutex& refresh_lock() {
-  static FifoMutex lock;
-  return lock;
-}
-
-// Bumped by every full sign-in and sign-out, under pair_mutex().
-std::uint64_t generation = 0;
 
 HttpHeader bearer(const std::string& token) {
   return {"Authorization", "Bearer " + token, /*sensitive=*/true};
@@ -38,9 +28,10 @@ HttpRequest build(const AuthedRequest& request, const std::string& token) {
 
 // Writes or deletes the pair for a refresh, unless a sign-in or sign-out came in between.
 template <class F>
-Outcome<Done> change_pair_if_current(std::uint64_t seen_generation, F&& change) {
-  std::lock_guard guard(client_detail::pair_mutex());
-  if (generation != seen_generation) return fail(AppError::not_authenticated());
+Outcome<Done> change_pair_if_current(SessionLocks& locks, std::uint64_t seen_generation,
+                                     F&& change) {
+  std::lock_guard guard(locks.pair);
+  if (locks.generation != seen_generation) return fail(AppError::not_authenticated());
   return change();
 }
 
@@ -54,15 +45,9 @@ struct JsonRecord<RefreshData> {
                       required("refreshToken", &RefreshData::refreshToken));
 };
 
-namespace client_detail {
-std::mutex& pair_mutex() {
-  static std::mutex mutex;
-  return mutex;
+Credentials credentials_of(Services& services) {
+  return {services.secrets, services.states->get<SessionLocks>()};
 }
-void bump_generation() {
-  ++generation;
-}
-}  // namespace client_detail
 
 AuthedRequest get_request(std::string url, std::vector<QueryPair> query) {
   return {"GET", std::move(url), std::move(query), std::nullopt};
@@ -87,9 +72,9 @@ bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
 
-Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client, const AuthedRequest& request,
-                               const SendOptions& final_reply) {
-  auto token = store.get(kAccessTokenKey);
+Outcome<HttpReply> send_authed(Credentials credentials, HttpClient& client,
+                               const AuthedRequest& request, const SendOptions& final_reply) {
+  auto token = credentials.store.get(kAccessTokenKey);
   if (!token) return fail(std::move(token).error());
   if (!token->has_value()) return fail(AppError::not_authenticated());
   const std::string sent = std::move(**token);
@@ -102,17 +87,19 @@ Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client, const Aut
   auto reply = client.send(build(request, sent), first);
   if (!reply || reply->status != 401) return reply;
 
-  auto renewed = refresh_tokens(store, sent);
+  auto renewed = refresh_tokens(credentials, sent);
   if (!renewed) return fail(std::move(renewed).error());
   return client.send(build(request, *renewed), final_reply);
 }
 
-Outcome<std::string> refresh_tokens(SecretStore& store, const std::string& refused) {
-  std::lock_guard hold(refresh_lock());
+Outcome<std::string> refresh_tokens(Credentials credentials, const std::string& refused) {
+  SecretStore& store = credentials.store;
+  SessionLocks& locks = credentials.locks;
+  std::lock_guard hold(locks.refresh);
   std::uint64_t seen_generation;
   {
-    std::lock_guard guard(client_detail::pair_mutex());
-    seen_generation = generation;
+    std::lock_guard guard(locks.pair);
+    seen_generation = locks.generation;
   }
 
   auto access = store.get(kAccessTokenKey);
@@ -136,7 +123,7 @@ Outcome<std::string> refresh_tokens(SecretStore& store, const std::string& refus
   if (!reply) return fail(std::move(reply).error());
 
   if (reply->status == 401 || reply->status == 403) {
-    auto deleted = change_pair_if_current(seen_generation, [&]() -> Outcome<Done> {
+    auto deleted = change_pair_if_current(locks, seen_generation, [&]() -> Outcome<Done> {
       if (auto removed = store.remove(kAccessTokenKey); !removed) return removed;
       return store.remove(kRefreshTokenKey);
     });
@@ -148,7 +135,7 @@ Outcome<std::string> refresh_tokens(SecretStore& store, const std::string& refus
   }
   auto data = reply_record<RefreshData>(*reply);
   if (!data) return fail(std::move(data).error());
-  auto stored = change_pair_if_current(seen_generation, [&]() -> Outcome<Done> {
+  auto stored = change_pair_if_current(locks, seen_generation, [&]() -> Outcome<Done> {
     if (auto written = store.set(kAccessTokenKey, data->accessToken); !written) return written;
     return store.set(kRefreshTokenKey, data->refreshToken);
   });
@@ -187,16 +174,16 @@ SendOptions read_for(FailureMapping mapping) {
   return options;
 }
 
-Outcome<HttpReply> authed_reply(SecretStore& store, const AuthedRequest& request,
+Outcome<HttpReply> authed_reply(Credentials credentials, const AuthedRequest& request,
                                 const SendOptions& final_reply) {
   auto client = HttpClient::build(kRequestSeconds);
   if (!client) return fail(std::move(client).error());
-  return send_authed(store, *client, request, final_reply);
+  return send_authed(credentials, *client, request, final_reply);
 }
 
-Outcome<nlohmann::json> authed_data(SecretStore& store, const AuthedRequest& request,
+Outcome<nlohmann::json> authed_data(Credentials credentials, const AuthedRequest& request,
                                     std::string_view context, FailureMapping mapping) {
-  auto reply = authed_reply(store, request, read_for(mapping));
+  auto reply = authed_reply(credentials, request, read_for(mapping));
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(failed_reply_error(*reply, context, mapping));
   return reply_data(*reply);

@@ -3,6 +3,7 @@
 // one token refresh and one resend on status 401, and the two ways a failed reply becomes an
 // AppError.
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,10 +15,34 @@
 #include "commands/client/endpoint.hpp"
 #include "commands/client/http_client.hpp"
 #include "lib/app_error.hpp"
+#include "lib/fifo_mutex.hpp"
 #include "lib/json_envelope.hpp"
 #include "lib/secret_store.hpp"
+#include "lib/services.hpp"
 
 namespace mavlet {
+
+// What keeps the stored pair consistent across the tasks of one program. It lives in the
+// program's Services, so two runners in one process, or two tests, never share a refresh.
+struct SessionLocks {
+  // Only one refresh runs at a time, in arrival order; later holders find the renewed token and
+  // resend with it.
+  FifoMutex refresh;
+  // Held while `generation` is read or bumped, and across every write of the pair that checks it.
+  std::mutex pair;
+  // Bumped by every full sign-in and sign-out.
+  std::uint64_t generation = 0;
+};
+
+// What the bearer road acts with: the store of the signed-in user's token pair and the
+// program's locks over it.
+struct Credentials {
+  SecretStore& store;
+  SessionLocks& locks;
+};
+
+// The credentials of the program that `services` belongs to.
+Credentials credentials_of(Services& services);
 
 // One request of the bearer road; the same value is sent again after a refresh.
 struct AuthedRequest {
@@ -43,11 +68,12 @@ bool is_success(int status);
 // Sends `request` with the stored access token; on 401 refreshes the pair once and sends it once
 // more. Returns the final reply, whatever its status. `final_reply` says how that reply's body is
 // read; the first reply of a 401 is always dropped unread.
-Outcome<HttpReply> send_authed(SecretStore& store, HttpClient& client, const AuthedRequest& request,
-                               const SendOptions& final_reply);
+Outcome<HttpReply> send_authed(Credentials credentials, HttpClient& client,
+                               const AuthedRequest& request, const SendOptions& final_reply);
 
-// The access token to use now, after `refused` got 401. Serialised by a process-wide FIFO lock.
-Outcome<std::string> refresh_tokens(SecretStore& store, const std::string& refused);
+// The access token to use now, after `refused` got 401. Serialised by the program's FIFO refresh
+// lock.
+Outcome<std::string> refresh_tokens(Credentials credentials, const std::string& refused);
 
 // `reply` has a status outside 200 to 299 and its body read.
 AppError map_api_error(const HttpReply& reply, std::string_view context);
@@ -70,44 +96,36 @@ Outcome<T> reply_record(const HttpReply& reply) {
 
 // The whole road of a command whose result is the reply data: a new client with the 30-second
 // limit, send_authed, then the reply data or the mapped failure.
-Outcome<nlohmann::json> authed_data(SecretStore& store, const AuthedRequest& request,
+Outcome<nlohmann::json> authed_data(Credentials credentials, const AuthedRequest& request,
                                     std::string_view context, FailureMapping mapping);
 
 // The same for a typed record inside the success Envelope.
 template <class T>
-Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request, std::string_view context,
-                         FailureMapping mapping);
+Outcome<T> authed_record(Credentials credentials, const AuthedRequest& request,
+                         std::string_view context, FailureMapping mapping);
 
 // How the final reply's body is read for a mapping: a status-only failure is never read.
 SendOptions read_for(FailureMapping mapping);
 
 // The final reply to one request of a command: a new client with the 30-second limit, then
 // send_authed.
-Outcome<HttpReply> authed_reply(SecretStore& store, const AuthedRequest& request,
+Outcome<HttpReply> authed_reply(Credentials credentials, const AuthedRequest& request,
                                 const SendOptions& final_reply);
 
 // Full sign-in and sign-out change the stored pair through this, so that a refresh still in
 // flight cannot write its pair (or delete one) afterwards: sign-out would be undone, or another
 // account's tokens overwritten.
 template <class F>
-auto change_session(F&& change) -> decltype(change());
-
-namespace client_detail {
-std::mutex& pair_mutex();
-void bump_generation();
-}  // namespace client_detail
-
-template <class F>
-auto change_session(F&& change) -> decltype(change()) {
-  std::lock_guard guard(client_detail::pair_mutex());
-  client_detail::bump_generation();
+auto change_session(SessionLocks& locks, F&& change) -> decltype(change()) {
+  std::lock_guard guard(locks.pair);
+  ++locks.generation;
   return change();
 }
 
 template <class T>
-Outcome<T> authed_record(SecretStore& store, const AuthedRequest& request, std::string_view context,
-                         FailureMapping mapping) {
-  auto reply = authed_reply(store, request, read_for(mapping));
+Outcome<T> authed_record(Credentials credentials, const AuthedRequest& request,
+                         std::string_view context, FailureMapping mapping) {
+  auto reply = authed_reply(credentials, request, read_for(mapping));
   if (!reply) return fail(std::move(reply).error());
   if (!is_success(reply->status)) return fail(failed_reply_error(*reply, context, mapping));
   return reply_record<T>(*reply);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "commands/secrets/memory_secret_store.hpp"
+#include "testing/command_harness.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/script_server.hpp"
 
@@ -44,7 +45,7 @@ class ClientTest : public ::testing::Test {
   }
 
   Outcome<nlohmann::json> get_thing(FailureMapping mapping = FailureMapping::ServiceError) {
-    return authed_data(store_, get_request(api_url("/thing")), "thing", mapping);
+    return authed_data(credentials(), get_request(api_url("/thing")), "thing", mapping);
   }
 
   std::vector<std::string> authorizations() const {
@@ -57,9 +58,12 @@ class ClientTest : public ::testing::Test {
 
   std::optional<std::string> stored(std::string_view key) const { return store_.peek(key); }
 
+  Credentials credentials() { return {store_, locks_}; }
+
   test::ScopedEnv env_;
   ScriptServer server_;
   MemorySecretStore store_;
+  SessionLocks locks_;
 };
 
 struct RoadCase {
@@ -175,12 +179,13 @@ TEST_F(ClientTest, RefreshRoad) {
     ScriptServer server;
     env_.set("MAVLET_CORE_URL", server.origin());
     MemorySecretStore store;
+    SessionLocks locks;
     store.put_raw(kAccessTokenKey, "a1");
     store.put_raw(kRefreshTokenKey, "r1");
     for (const ScriptedReply& reply : c.replies) server.push(reply);
 
-    auto outcome =
-        authed_data(store, get_request(api_url("/thing")), "thing", FailureMapping::ServiceError);
+    auto outcome = authed_data({store, locks}, get_request(api_url("/thing")), "thing",
+                               FailureMapping::ServiceError);
     EXPECT_EQ(outcome_text(outcome), c.outcome);
     std::vector<std::string> seen;
     for (const RecordedRequest& r : server.requests()) {
@@ -245,7 +250,7 @@ TEST_F(ClientTest, ResendRepeatsMethodQueryAndBody) {
   AuthedRequest request =
       json_request("PATCH", api_url("/thing"), {{"newPassword", "n"}, {"currentPassword", "c"}});
   request.query = {{"page", "2"}, {"q", "a b"}};
-  ASSERT_TRUE(authed_data(store_, request, "thing", FailureMapping::ServiceError));
+  ASSERT_TRUE(authed_data(credentials(), request, "thing", FailureMapping::ServiceError));
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 3u);
   for (std::size_t i : {0u, 2u}) {
@@ -260,8 +265,8 @@ TEST_F(ClientTest, StatusOnlyMappingNeverReadsTheBody) {
   server_.push(json_reply(404, R"({"error":{"code":"NOT_FOUND","message":"x"}})"));
   EXPECT_EQ(outcome_text(get_thing(FailureMapping::StatusOnly)),
             R"(err "upstream error: thing failed: 404 Not Found")");
-  auto reply =
-      authed_reply(store_, get_request(api_url("/thing")), read_for(FailureMapping::StatusOnly));
+  auto reply = authed_reply(credentials(), get_request(api_url("/thing")),
+                            read_for(FailureMapping::StatusOnly));
   // The second request got the handler's default 500; its body must have been dropped unread.
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->dropped);
@@ -270,7 +275,7 @@ TEST_F(ClientTest, StatusOnlyMappingNeverReadsTheBody) {
 TEST_F(ClientTest, AnotherTaskRenewedTheTokenMeanwhile) {
   // The stored token is no longer the one that was refused: resend with it, no refresh request.
   sign_in("a2", "r2");
-  auto renewed = refresh_tokens(store_, "a1");
+  auto renewed = refresh_tokens(credentials(), "a1");
   ASSERT_TRUE(renewed);
   EXPECT_EQ(*renewed, "a2");
   EXPECT_EQ(server_.request_count(), 0u);
@@ -324,6 +329,7 @@ TEST_F(ClientTest, RefreshThatStraddlesSignInOrSignOutIsDiscarded) {
     ScriptServer server;
     env_.set("MAVLET_CORE_URL", server.origin());
     MemorySecretStore store;
+    SessionLocks locks;
     store.put_raw(kAccessTokenKey, "a1");
     store.put_raw(kRefreshTokenKey, "r1");
     const std::size_t gate = server.add_gate();
@@ -333,11 +339,11 @@ TEST_F(ClientTest, RefreshThatStraddlesSignInOrSignOutIsDiscarded) {
     server.push(gated);
 
     auto call = std::async(std::launch::async, [&] {
-      return outcome_text(
-          authed_data(store, get_request(api_url("/me")), "me", FailureMapping::ServiceError));
+      return outcome_text(authed_data({store, locks}, get_request(api_url("/me")), "me",
+                                      FailureMapping::ServiceError));
     });
     ASSERT_TRUE(server.wait_for_requests(2));
-    change_session([&] {
+    change_session(locks, [&] {
       if (c.sign_in_again) {
         EXPECT_TRUE(store.set(kAccessTokenKey, "b1"));
         EXPECT_TRUE(store.set(kRefreshTokenKey, "s1"));
@@ -363,6 +369,16 @@ TEST_F(ClientTest, WriteFailureBetweenTheTwoTokens) {
   EXPECT_EQ(stored(kAccessTokenKey), "a2");
   EXPECT_EQ(stored(kRefreshTokenKey), "r1");
   EXPECT_EQ(server_.request_count(), 2u);
+}
+
+TEST(CredentialsTest, OneSetOfSessionLocksPerProgram) {
+  // Copies of a program's Services share its refresh; another program never waits on it.
+  test::CommandHarness one;
+  test::CommandHarness other;
+  Services copy = one.services;
+  EXPECT_EQ(&credentials_of(one.services).store, &one.store);
+  EXPECT_EQ(&credentials_of(one.services).locks, &credentials_of(copy).locks);
+  EXPECT_NE(&credentials_of(one.services).locks, &credentials_of(other.services).locks);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace mavlet {
 inline CommandReply service_call(CommandCall& call, const AuthedRequest& request,
                                  std::string_view context,
                                  FailureMapping mapping = FailureMapping::ServiceError) {
-  auto data = authed_data(call.services.secrets, request, context, mapping);
+  auto data = authed_data(credentials_of(call.services), request, context, mapping);
   if (!data) return data.error();
   return CommandReply::success(to_json_text(*data));
 }
