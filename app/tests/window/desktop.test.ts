@@ -1,7 +1,7 @@
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { dirname } from "node:path";
 import { describe, expect, it } from "vitest";
-import { startDesktop } from "./desktop";
+import { liveProcesses, startDesktop } from "./desktop";
 import { Launcher } from "./launcher";
 
 /**
@@ -9,19 +9,17 @@ import { Launcher } from "./launcher";
  * also a helper that left the desktop's process group, which ending the group would miss.
  */
 function processesOf(marker: string): number[] {
-  const found: number[] = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      if (stat.slice(stat.lastIndexOf(")") + 2).startsWith("Z")) continue;
-      const environment = readFileSync(`/proc/${entry}/environ`, "utf8").split("\0");
-      if (environment.includes(`MAVLET_WINDOW_DESKTOP=${marker}`)) found.push(Number(entry));
-    } catch {
-      // Ended while the list was read.
-    }
-  }
-  return found;
+  return liveProcesses()
+    .filter(({ pid }) => {
+      try {
+        return readFileSync(`/proc/${pid}/environ`, "utf8")
+          .split("\0")
+          .includes(`MAVLET_WINDOW_DESKTOP=${marker}`);
+      } catch {
+        return false; // Ended since it was listed.
+      }
+    })
+    .map(({ pid }) => pid);
 }
 
 describe("the test desktops", () => {

@@ -131,26 +131,33 @@ function killGroup(child: ChildProcess) {
 async function groupGone(child: ChildProcess) {
   if (child.pid === undefined) return;
   const deadline = Date.now() + STOP_LIMIT_MS;
-  while (liveMembers(child.pid) > 0) {
+  while (liveProcesses().some((p) => p.group === child.pid)) {
     if (Date.now() > deadline) throw new Error(`the test desktop's processes outlived SIGKILL`);
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
 
-function liveMembers(group: number): number {
-  let count = 0;
+/** A process that has not ended (zombies excluded), with its process group. */
+export interface LiveProcess {
+  pid: number;
+  group: number;
+}
+
+/** Every live process of the machine; one that ends while the list is read is left out. */
+export function liveProcesses(): LiveProcess[] {
+  const found: LiveProcess[] = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
       // After the command's closing parenthesis: state, parent, process group.
-      const [state, , pgrp] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      if (state !== "Z" && Number(pgrp) === group) count += 1;
+      const [state, , group] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (state !== "Z") found.push({ pid: Number(entry), group: Number(group) });
     } catch {
       // Ended while the list was read.
     }
   }
-  return count;
+  return found;
 }
 
 function readReady(child: ChildProcess, stderr: () => string): Promise<DesktopInfo> {
