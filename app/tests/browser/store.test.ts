@@ -85,7 +85,8 @@ describe("store", () => {
     await expect.poll(() => url(page).search).toBe("?genre=action&price=free&sort=price-asc");
     await page.locator("[data-clear-filters]").click();
     await expect.poll(() => url(page).pathname + url(page).search).toBe("/store");
-    expect(await page.getByRole("heading", { level: 1 }).textContent()).toMatch(text("تمامی محصولات"));
+    // The address changes first; the router draws the screen for it in a transition after.
+    await heading.filter({ hasText: text("تمامی محصولات", true) }).waitFor();
   });
 
   it("writes the search box into the address 300 ms after the last keystroke, replacing the entry", async () => {
