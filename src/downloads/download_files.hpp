@@ -111,5 +111,6 @@ void emit_download_progress(EventSink& events, const std::string& product_id,
                             const std::string& version, std::string_view state,
                             std::uint64_t downloaded_bytes, std::uint64_t total_bytes,
                             std::optional<std::string> error = std::nullopt);
+void emit_download_progress(EventSink& events, const DownloadProgress& progress);
 
 }  // namespace mavlet

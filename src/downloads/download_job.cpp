@@ -83,9 +83,16 @@ struct Run {
   fs::path version_dir;
   std::uint64_t total_bytes = 0;
   std::uint64_t done_bytes = 0;
+  // The event that ends the run ("paused" or "cancelled"), kept for the caller to send once the
+  // product is free: sent from here, a resume right after it would still find the job running.
+  mutable std::optional<DownloadProgress> last_event;
+
+  DownloadProgress progress(std::string_view state, std::uint64_t downloaded) const {
+    return {product_id, product_id, version, std::string(state), downloaded, total_bytes, {}};
+  }
 
   void emit(std::string_view state, std::uint64_t downloaded) const {
-    emit_download_progress(services.events, product_id, version, state, downloaded, total_bytes);
+    emit_download_progress(services.events, progress(state, downloaded));
   }
 
   // Cancel wins over pause, as the commands expect.
@@ -104,9 +111,9 @@ struct Run {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
       });
-      emit(kStateCancelled, 0);
+      last_event = progress(kStateCancelled, 0);
     } else if (interrupt == Interrupt::Paused) {
-      emit(kStatePaused, present);
+      last_event = progress(kStatePaused, present);
     }
     return interrupt;
   }
@@ -507,28 +514,29 @@ bool is_allowed_pack_url(const std::string& url) {
   return parsed->scheme == "http" && !https_only();
 }
 
-Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
-                           const DownloadRequest& request, const JobSettings& settings) {
+Outcome<DownloadProgress> run_download(Services& services, const DownloadFlags& flags,
+                                       const DownloadRequest& request,
+                                       const JobSettings& settings) {
   // Every value that becomes a name on disk is refused before the first request, so that a bad
   // id costs nothing and can never reach a path.
   std::optional<std::string> component = request.component;
   if (component && component->empty()) component.reset();
-  if (auto checked = check_product_id(request.product_id); !checked) return checked;
+  if (auto checked = check_product_id(request.product_id); !checked) return fail(std::move(checked).error());
   if (request.version) {
-    if (auto checked = check_version(*request.version); !checked) return checked;
+    if (auto checked = check_version(*request.version); !checked) return fail(std::move(checked).error());
   }
   if (component) {
-    if (auto checked = check_component(*component); !checked) return checked;
+    if (auto checked = check_component(*component); !checked) return fail(std::move(checked).error());
   }
 
   auto manifest =
       fetch_release_manifest(credentials_of(services), request.product_id, request.version);
   if (!manifest) return fail(std::move(manifest).error());
-  if (auto checked = check_version(manifest->version); !checked) return checked;
+  if (auto checked = check_version(manifest->version); !checked) return fail(std::move(checked).error());
   auto downloads = downloads_dir(services.paths);
   if (!downloads) return fail(std::move(downloads).error());
 
-  Run run{services, flags, settings, request.product_id, manifest->version, {}, {}, 0, 0};
+  Run run{services, flags, settings, request.product_id, manifest->version, {}, {}, 0, 0, {}};
   run.product_dir = *downloads / request.product_id;
   run.version_dir = run.product_dir / manifest->version;
   auto made = on_pool(
@@ -540,7 +548,7 @@ Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
         return Done{};
       },
       &lost_file_work);
-  if (!made) return made;
+  if (!made) return fail(std::move(made).error());
 
   auto chosen = choose_component(services, run, component);
   if (!chosen) return fail(std::move(chosen).error());
@@ -553,15 +561,14 @@ Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
   auto recorded = on_pool(
       services.tasks, [&] { return write_release_sidecar(run.version_dir, release); },
       &lost_file_work);
-  if (!recorded) return recorded;
+  if (!recorded) return fail(std::move(recorded).error());
 
   for (const auto& pack : selection->packs) {
     auto fetched = fetch_pack(run, pack);
     if (!fetched) return fail(std::move(fetched).error());
-    if (*fetched != Interrupt::None) return Done{};
+    if (*fetched != Interrupt::None) return std::move(*run.last_event);
   }
-  run.emit(kStateDone, run.total_bytes);
-  return Done{};
+  return run.progress(kStateDone, run.total_bytes);
 }
 
 }  // namespace mavlet

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "downloads/download_files.hpp"
 #include "downloads/ticket_check.hpp"
 #include "lib/app_error.hpp"
 #include "lib/services.hpp"
@@ -49,9 +50,10 @@ struct JobSettings {
 // transport, so a plain address would let anyone on the way stall or swap what arrives.
 bool is_allowed_pack_url(const std::string& url);
 
-// Runs the job to its end: success after its last event ("done", "paused" or "cancelled"), or the
-// error that ended it (no event sent for it).
-Outcome<Done> run_download(Services& services, const DownloadFlags& flags,
-                           const DownloadRequest& request, const JobSettings& settings = {});
+// Runs the job to its end: its last event ("done", "paused" or "cancelled"), which the caller
+// sends once the product is free again, or the error that ended it (no event sent for either).
+Outcome<DownloadProgress> run_download(Services& services, const DownloadFlags& flags,
+                                       const DownloadRequest& request,
+                                       const JobSettings& settings = {});
 
 }  // namespace mavlet

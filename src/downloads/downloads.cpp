@@ -66,7 +66,7 @@ Outcome<Done> start_download(Downloads& state, Services& services, DownloadReque
                         settings]() mutable {
     // A job that throws is a failed job: it must still free the product and say so, rather than
     // end the whole program from a thread of its own.
-    Outcome<Done> outcome = Done{};
+    Outcome<DownloadProgress> outcome = fail(AppError::download("download task failed"));
     try {
       outcome = run_download(services, *flags, request, settings);
     } catch (const std::exception& error) {
@@ -75,12 +75,15 @@ Outcome<Done> start_download(Downloads& state, Services& services, DownloadReque
       outcome = fail(AppError::download("download task failed: unknown failure"));
     }
     // Released before the product counts as idle, so that a start right after the job's end
-    // never meets its own job's lock.
+    // never meets its own job's lock; and idle before the last event says so, so that a resume
+    // right after "paused" starts a new run.
     lock.reset();
     flags->running.store(false);
     if (!outcome) {
       emit_download_progress(services.events, request.product_id, request.version.value_or(""),
                              kStateError, 0, 0, outcome.error().to_event_text());
+    } else {
+      emit_download_progress(services.events, *outcome);
     }
   });
   return Done{};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "lib/file_lock.hpp"
@@ -115,6 +117,60 @@ TEST(DownloadsTest, AJobThatThrowsEndsWithAnErrorEventAndIsIdleAgain) {
       std::vector<std::string>{
           R"(download://progress {"downloadId":"throws","productId":"throws","version":"","state":"error","downloadedBytes":0,"totalBytes":0,"error":"download error: download task failed: store exploded"})"});
   EXPECT_FALSE(downloads(services).find("throws")->running.load());
+}
+
+// Calls `on_event` with each event's payload before passing it on.
+class WatchingEvents final : public EventSink {
+ public:
+  WatchingEvents(EventSink& inner, std::function<void(const std::string&)> on_event)
+      : inner_(inner), on_event_(std::move(on_event)) {}
+  void emit(std::string_view name, std::string payload_json) override {
+    on_event_(payload_json);
+    inner_.emit(name, std::move(payload_json));
+  }
+
+ private:
+  EventSink& inner_;
+  std::function<void(const std::string&)> on_event_;
+};
+
+// A user who presses "resume" the moment the screen says "paused" starts a new run: by the time
+// the event is out, the job has freed the product in this process and across processes.
+TEST(DownloadsTest, TheProductIsFreeWhenPausedIsSaid) {
+  CommandWorld world;
+  world.service.part_size = 1000;
+  const std::size_t rest = world.service.server.add_gate();
+  world.service.gate_after_first_part = rest;
+  // Services of their own, so that the fake service's one product id is free in them.
+  std::optional<Services> services;
+  bool paused_seen = false;
+  bool running_when_paused = true;
+  bool locked_when_paused = true;
+  bool resumed = false;
+  const JobSettings settings{world.service.signer().key(), 30, 30};
+  WatchingEvents events(world.harness.events, [&](const std::string& payload) {
+    if (payload.find(R"("state":"running")") != std::string::npos && !paused_seen) {
+      pause_download(downloads(*services), "p");
+      world.service.server.open_gate(rest);
+    }
+    if (payload.find(R"("state":"paused")") != std::string::npos) {
+      paused_seen = true;
+      running_when_paused = downloads(*services).find("p")->running.load();
+      locked_when_paused = !try_lock_file(download_lock_file(world.data.path(), "p")).ok();
+      resumed = start_download(downloads(*services), *services, {"p", {}, {}}, settings).ok();
+    }
+  });
+  services.emplace(Services{world.harness.store, events, world.harness.tasks,
+                            world.harness.services.paths, nullptr, nullptr, {}});
+  ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
+  world.harness.tasks.wait_idle();
+  ASSERT_TRUE(paused_seen) << testing::PrintToString(world.harness.events.seen());
+  EXPECT_FALSE(running_when_paused);
+  EXPECT_FALSE(locked_when_paused);
+  EXPECT_TRUE(resumed);
+  const std::vector<std::string> seen = world.harness.events.seen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NE(seen.back().find(R"("state":"done")"), std::string::npos) << seen.back();
 }
 
 TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCancelled) {

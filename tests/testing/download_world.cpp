@@ -64,7 +64,9 @@ std::filesystem::path DownloadWorld::version_dir() const {
 
 std::string DownloadWorld::run(const DownloadRequest& request) {
   auto outcome = run_download(services, flags, request, settings);
-  return outcome ? "ok" : outcome.error().to_event_text();
+  if (!outcome) return outcome.error().to_event_text();
+  emit_download_progress(services.events, *outcome);
+  return "ok";
 }
 
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
