@@ -78,9 +78,9 @@ void emit_download_progress(EventSink& events, const std::string& product_id,
                             const std::string& version, std::string_view state,
                             std::uint64_t downloaded_bytes, std::uint64_t total_bytes,
                             std::optional<std::string> error) {
-  emit_download_progress(events, DownloadProgress{product_id, product_id, version,
-                                                   std::string(state), downloaded_bytes,
-                                                   total_bytes, std::move(error)});
+  emit_download_progress(events,
+                         DownloadProgress{product_id, product_id, version, std::string(state),
+                                          downloaded_bytes, total_bytes, std::move(error)});
 }
 
 void emit_download_progress(EventSink& events, const DownloadProgress& progress) {

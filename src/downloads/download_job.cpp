@@ -514,25 +514,37 @@ bool is_allowed_pack_url(const std::string& url) {
   return parsed->scheme == "http" && !https_only();
 }
 
+namespace {
+
+// Every value that becomes a name on disk is refused before the first request, so that a bad id
+// costs nothing and can never reach a path.
+Outcome<Done> check_names(const DownloadRequest& request,
+                          const std::optional<std::string>& component) {
+  if (auto checked = check_product_id(request.product_id); !checked) return checked;
+  if (request.version) {
+    if (auto checked = check_version(*request.version); !checked) return checked;
+  }
+  if (component) return check_component(*component);
+  return Done{};
+}
+
+}  // namespace
+
 Outcome<DownloadProgress> run_download(Services& services, const DownloadFlags& flags,
                                        const DownloadRequest& request,
                                        const JobSettings& settings) {
-  // Every value that becomes a name on disk is refused before the first request, so that a bad
-  // id costs nothing and can never reach a path.
   std::optional<std::string> component = request.component;
   if (component && component->empty()) component.reset();
-  if (auto checked = check_product_id(request.product_id); !checked) return fail(std::move(checked).error());
-  if (request.version) {
-    if (auto checked = check_version(*request.version); !checked) return fail(std::move(checked).error());
-  }
-  if (component) {
-    if (auto checked = check_component(*component); !checked) return fail(std::move(checked).error());
+  if (auto checked = check_names(request, component); !checked) {
+    return fail(std::move(checked).error());
   }
 
   auto manifest =
       fetch_release_manifest(credentials_of(services), request.product_id, request.version);
   if (!manifest) return fail(std::move(manifest).error());
-  if (auto checked = check_version(manifest->version); !checked) return fail(std::move(checked).error());
+  if (auto checked = check_version(manifest->version); !checked) {
+    return fail(std::move(checked).error());
+  }
   auto downloads = downloads_dir(services.paths);
   if (!downloads) return fail(std::move(downloads).error());
 

@@ -160,8 +160,13 @@ TEST(DownloadsTest, TheProductIsFreeWhenPausedIsSaid) {
       resumed = start_download(downloads(*services), *services, {"p", {}, {}}, settings).ok();
     }
   });
-  services.emplace(Services{world.harness.store, events, world.harness.tasks,
-                            world.harness.services.paths, nullptr, nullptr, {}});
+  services.emplace(Services{world.harness.store,
+                            events,
+                            world.harness.tasks,
+                            world.harness.services.paths,
+                            nullptr,
+                            nullptr,
+                            {}});
   ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
   world.harness.tasks.wait_idle();
   ASSERT_TRUE(paused_seen) << testing::PrintToString(world.harness.events.seen());
