@@ -72,8 +72,15 @@ return all("input, textarea, select").find(
 const STILL_SCRIPT = `
 const [element, done] = arguments;
 const box = () => JSON.stringify(element.getBoundingClientRect());
+// Where the click would land once WebDriver has scrolled the element into view as it does.
+element.scrollIntoView({ block: "end", inline: "nearest" });
+const uncovered = () => {
+  const r = element.getBoundingClientRect();
+  const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return top !== null && (top === element || element.contains(top));
+};
 const before = box();
-requestAnimationFrame(() => requestAnimationFrame(() => done(box() === before)));
+requestAnimationFrame(() => requestAnimationFrame(() => done(box() === before && uncovered())));
 `;
 
 /**
@@ -273,13 +280,14 @@ export class Launcher {
 
   /**
    * A click lands where the element was measured; screens that slide or scale in would take it
-   * somewhere else, so it waits until the element has kept its place over two frames.
+   * somewhere else, and a dialog's backdrop still fading out would take it instead, so it waits
+   * until the element has kept its place over two frames and nothing lies over its middle.
    */
   private async clickWhenStill(target: Target): Promise<void> {
     const element = await this.find(target);
     await this.until(
       () => this.driver.executeAsyncScript<boolean>(STILL_SCRIPT, element),
-      `${describe(target)} to stop moving`,
+      `${describe(target)} to stop moving and be uncovered`,
       WAIT_MS,
     );
     await element.click();
