@@ -15,6 +15,8 @@
 //   window MS                when the window was mapped
 //   pss PID NAME KIB ANON    each process of the program, ANON the anonymous part of KIB
 //   pss-total KIB
+//   painting PID cpu|gpu     each web process: whether Skia paints its pages on the CPU or
+//                            through GL, as WebKit reads WEBKIT_SKIA_ENABLE_CPU_RENDERING
 //
 // With --dump every picture is also written as DIR/frame-MS.ppm, to look at what a figure means.
 
@@ -159,6 +161,17 @@ Memory memory_of(pid_t pid) {
   return memory;
 }
 
+// Whether the web process `pid` paints on the CPU: its environment holds the variable with any
+// value but "0", the test WebKit makes.
+bool paints_on_cpu(pid_t pid) {
+  std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  const std::string prefix = "WEBKIT_SKIA_ENABLE_CPU_RENDERING=";
+  for (std::string entry; std::getline(environment, entry, '\0');) {
+    if (entry.rfind(prefix, 0) == 0) return entry.substr(prefix.size()) != "0";
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +259,9 @@ int main(int argc, char** argv) {
     total += memory.pss_kib;
     std::printf("pss %d %s %ld %ld\n", pid, memory.name.c_str(), memory.pss_kib,
                 memory.anonymous_kib);
+    if (memory.name.rfind("WebKitWebProces", 0) == 0) {
+      std::printf("painting %d %s\n", pid, paints_on_cpu(pid) ? "cpu" : "gpu");
+    }
   }
   std::printf("pss-total %ld\n", total);
 

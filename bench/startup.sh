@@ -9,6 +9,7 @@
 #   settled      exec to the first picture of the settled screen (the entrance animations done)
 #   memory       proportional set size of the program's processes (UI, web and network process)
 #                idle on that screen 10 s after the start
+#   painting     whether each side's web process painted on the CPU or through GL
 #
 # Each program starts once to warm the caches, then five times, in turns; the medians count.
 # Targets: first paint at most 0.2 s and memory at most 40 MB above the trivial page. Then the
@@ -85,6 +86,15 @@ echo "where the memory is, process by process, in the last start of each:"
 for name in trivial launcher; do
   awk -v who="$name" '$1 == "pss" {
       printf "  %-8s %-16s %7.1f MB, %5.1f MB of it anonymous\n", who, $3, $4 * 1024 / 1e6, $5 * 1024 / 1e6 }' \
+    "$work/$name-$starts.txt"
+done
+
+# The launcher paints on the CPU where the display's GL is a software rasteriser; the trivial page
+# keeps WebKit's default.
+echo "how each side's web process painted, in the last start:"
+for name in trivial launcher; do
+  awk -v who="$name" '$1 == "painting" {
+      printf "  %-8s %s\n", who, ($3 == "cpu" ? "on the CPU (Skia raster)" : "through GL (Skia on the GPU)") }' \
     "$work/$name-$starts.txt"
 done
 

@@ -7,6 +7,7 @@ pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 
 # ---- Deployment settings and the embedded configuration ----------------------------------------
 
@@ -94,7 +95,7 @@ list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
 list(FILTER desktop_sources EXCLUDE REGEX "\\.automation\\.cpp$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
 target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret PkgConfig::GTK
-  PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI)
+  PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI PkgConfig::EGL)
 
 # Automation comes as objects linked straight into each program, so that a program holds exactly
 # one of the two forms: the real one in a build for tests, the stand-ins in a build for users.

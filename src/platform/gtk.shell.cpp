@@ -21,6 +21,7 @@
 #include "platform/gtk.widgets.hpp"
 #include "platform/libsecret.secret_store.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/painting.hpp"
 #include "platform/shell.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/tray.hpp"
@@ -270,6 +271,9 @@ int run(int argc, char** argv) {
     return kStartupFailure;
   }
   gdk_set_program_class(identifier.c_str());
+  // Here, with the display open and before the core's threads start: the choice may set a
+  // variable of the environment, which the web processes inherit.
+  choose_webview_painting();
 
   LibsecretStore secrets;
   ThreadTaskRunner tasks;
