@@ -39,6 +39,27 @@ using Sys = Result<T, int>;
 // Writes all of `bytes`, retrying short writes.
 Outcome<Done> write_all(int fd, std::string_view bytes);
 
+// Writes a long stream to a new file from its start while keeping only a few MiB of it in the page
+// cache: every full window is handed to the disk as soon as it is written, and the window before
+// it, once on disk, is dropped from the cache. Gigabytes that nobody reads back soon then reuse the
+// same few pages instead of taking fresh ones, which on a virtual machine whose host takes back
+// free memory costs more than the disk itself; and the final sync finds little left to write. No
+// durability comes from it: the caller syncs as it would otherwise.
+class DropBehindWriter {
+ public:
+  static constexpr off_t kWindowBytes = 8 * 1024 * 1024;
+
+  explicit DropBehindWriter(int fd) : fd_(fd) {}
+  Outcome<Done> write(std::string_view bytes);
+
+ private:
+  int fd_;
+  off_t written_ = 0;  // bytes written
+  off_t started_ = 0;  // of those, handed to the disk
+  off_t dropped_ = 0;  // of those, on disk and out of the cache
+  bool windowed_ = true;
+};
+
 // The whole of a small file (records, descriptions); EFBIG when it holds more than `cap` bytes,
 // EISDIR for a folder.
 Sys<std::string> read_small_file(const std::filesystem::path& path, std::size_t cap);
