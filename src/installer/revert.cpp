@@ -80,12 +80,9 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
     }
     if (!backups) continue;
     // The backup goes back itself (it is removed with its folder next anyway); a destination
-    // whose backup is gone stays as the install left it.
-    auto backup = entry_info(*backups, file);
-    if (!backup) return fail(AppError::io_errno(backup.error()));
-    if (backup->kind != EntryKind::file) continue;
-    auto restored = transfer_file(*backups, file, *game, file, Transfer::move);
-    if (!restored) return restored;
+    // whose backup is gone (or is no regular file) stays as the install left it.
+    auto restored = transfer_file_if_present(*backups, file, *game, file, Transfer::move);
+    if (!restored) return fail(std::move(restored).error());
   }
 
   std::error_code ignored;
