@@ -26,6 +26,43 @@ int Fd::release() {
   return fd;
 }
 
+LateCloser::LateCloser() {
+  for (std::size_t i = 0; i < kThreads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+LateCloser::~LateCloser() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void LateCloser::close_later(Fd fd) {
+  if (!fd.valid()) return;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+    waiting_.push_back(fd.release());
+  }
+  changed_.notify_all();
+}
+
+void LateCloser::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !waiting_.empty() || closing_; });
+    if (waiting_.empty()) return;
+    const int fd = waiting_.front();
+    waiting_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    ::close(fd);
+    lock.lock();
+  }
+}
+
 Outcome<Done> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());

@@ -4,10 +4,15 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "lib/app_error.hpp"
 
@@ -30,6 +35,34 @@ class Fd {
 
  private:
   int fd_ = -1;
+};
+
+// Closes descriptors on threads of its own, several at a time. The last close of a file that is
+// gone from its folder frees its blocks, and where the file system discards freed blocks as it
+// frees them (a disk mounted with discard, as virtual disks often are) that close waits for the
+// disk: a job that takes away thousands of files would otherwise wait for each in turn.
+class LateCloser {
+ public:
+  static constexpr std::size_t kThreads = 8;
+  // Descriptors waiting for a thread; close_later waits while this many do.
+  static constexpr std::size_t kWaiting = 64;
+
+  LateCloser();
+  LateCloser(const LateCloser&) = delete;
+  LateCloser& operator=(const LateCloser&) = delete;
+  // Waits until every descriptor handed over is closed.
+  ~LateCloser();
+
+  void close_later(Fd fd);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<int> waiting_;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
 };
 
 // A system call's failure: the errno value.

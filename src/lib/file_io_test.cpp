@@ -53,5 +53,21 @@ TEST(DropBehindWriterTest, AFailedWriteIsAnIoError) {
   EXPECT_EQ(written.error().kind(), AppError::Kind::Io);
 }
 
+// More descriptors than wait at once: each is closed by the time the closer is gone.
+TEST(LateCloserTest, EveryDescriptorIsClosedWhenTheCloserEnds) {
+  std::vector<int> handed;
+  {
+    LateCloser closer;
+    for (std::size_t i = 0; i < 3 * LateCloser::kWaiting; ++i) {
+      Fd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+      ASSERT_TRUE(fd.valid());
+      handed.push_back(fd.get());
+      closer.close_later(std::move(fd));
+    }
+    closer.close_later(Fd());  // nothing to close
+  }
+  for (const int fd : handed) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
+}
+
 }  // namespace
 }  // namespace mavlet

@@ -504,6 +504,13 @@ Outcome<bool> transfer_file_if_present(OpenFolder& from, std::string_view from_r
   return true;
 }
 
+Fd hold_entry(OpenFolder& folder, std::string_view rel) {
+  const auto [parent_rel, name] = split_last(rel);
+  auto parent = subfolder(folder, parent_rel, false);
+  if (!parent) return Fd();
+  return Fd(::openat(*parent, std::string(name).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
 Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
   const auto [parent_rel, name] = split_last(rel);
   auto parent = subfolder(folder, parent_rel, false);

@@ -111,6 +111,10 @@ Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFol
 Outcome<bool> transfer_file_if_present(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
                                        std::string_view to_rel, Transfer how);
 
+// A handle on what is at `rel` itself (a final link is not followed) that keeps it in existence
+// until the handle is closed, wherever its name goes meanwhile; invalid when nothing is there.
+Fd hold_entry(OpenFolder& folder, std::string_view rel);
+
 // Removes the file (or link) `rel` and a temporary file of replace_file (with the folder's tag)
 // left beside it by a crash.
 // ENOENT when there was nothing to remove.
