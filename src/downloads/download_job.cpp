@@ -16,6 +16,7 @@
 #include "lib/block_queue.hpp"
 #include "lib/blocking_job.hpp"
 #include "lib/digest.hpp"
+#include "lib/file_io.hpp"
 #include "lib/url.hpp"
 
 namespace mavlet {
@@ -229,6 +230,10 @@ class Transfer {
     // Also asked about once a second while the host sends nothing, so that a pause or cancel does
     // not wait for a stalled host.
     stream.should_stop = [this] { return run_.asked() != Interrupt::None; };
+    // The host's bytes reach the file after each read, and so are all there while it is silent.
+    stream.between_reads = [this] {
+      if (writing_) writing_->flush();
+    };
     // The status of the final reply arrives here before any of its body; a reply outside 2xx is
     // not read at all.
     const SendOptions options(std::move(stream), [this](int status) {
@@ -252,6 +257,11 @@ class Transfer {
     }
     if (fd < 0) return fail(AppError::io_errno(errno));
     fd_ = fd;
+    writing_.emplace([this](std::string_view block) {
+      auto written = write_all(fd_, block);
+      if (!written) write_error_ = std::move(written).error();
+      return written.ok();
+    });
     hashing_.emplace([this](std::string_view block) {
       digest_.update(block);
       return true;
@@ -270,12 +280,16 @@ class Transfer {
     return Done{};
   }
 
-  // Closes the partial file; Io when the last writes could not be completed.
+  // Closes the partial file once every byte taken is in it; Io when the writes could not be
+  // completed.
   Outcome<Done> close_file() {
     if (fd_ < 0) return Done{};
+    const bool written = writing_->finish();
+    writing_.reset();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return fail(AppError::io_errno(errno));
+    if (::close(fd) != 0 && written) return fail(AppError::io_errno(errno));
+    if (!written) return fail(write_failure());
     return Done{};
   }
 
@@ -289,19 +303,10 @@ class Transfer {
     if (chunk.size() > ticket_.sizeBytes - offset_) {
       return stop_with(AppError::integrity("pack is larger than the signed size"));
     }
-    // The chunk is written on this thread: the transfer blocks it anyway, and a hop to the
-    // blocking pool per chunk would cost more than the write.
-    std::string_view rest = chunk;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(fd_, rest.data(), rest.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return stop_with(AppError::io_errno(errno));
-      }
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    // Hashing as the bytes arrive spares a second full read of the pack after the transfer; on
-    // a thread of its own, it no longer adds its time to that of the transfer.
+    // Writing and hashing each run on a thread of their own, fed in blocks: the transfer, the
+    // writes into the page cache and the hash then take the time of the slowest of them rather
+    // than of all three, and a hash as the bytes arrive spares a second read of the pack.
+    if (!writing_->put(chunk)) return stop_with(write_failure());
     hashing_->put(chunk);
     offset_ += chunk.size();
     const auto now = Clock::now();
@@ -310,6 +315,11 @@ class Transfer {
       last_emit_ = now;
     }
     return ChunkVerdict::Continue;
+  }
+
+  // The error of the write that failed (set by the writing thread before it reports the failure).
+  AppError write_failure() const {
+    return write_error_ ? *write_error_ : AppError::io_text("the write stopped");
   }
 
   ChunkVerdict stop_with(AppError error) {
@@ -322,7 +332,10 @@ class Transfer {
   const PackFiles& files_;
   std::uint64_t offset_;
   Digest& digest_;
-  std::optional<BlockQueue> hashing_;  // into digest_, from the opening of the partial file
+  // Into fd_ and into digest_, from the opening of the partial file.
+  std::optional<BlockQueue> writing_;
+  std::optional<AppError> write_error_;
+  std::optional<BlockQueue> hashing_;
   int status_ = 0;
   int fd_ = -1;
   Clock::time_point last_emit_;

@@ -542,6 +542,18 @@ TEST(DownloadJobTest, NothingIsWrittenPastTheSignedSize) {
   EXPECT_EQ(read_file(world.version_dir() / "pack.mpk"), kBase);
 }
 
+// The writes run beside the transfer; a disk that fills up still ends it with the write's own
+// error, and nothing passes for a finished pack.
+TEST(DownloadJobTest, ADiskThatFillsUpFailsTheDownload) {
+  DownloadWorld world({{"", kBase}});
+  fs::create_directories(world.version_dir());
+  fs::create_symlink("/dev/full", world.version_dir() / "pack.mpk.part");
+  world.service.part_size = 4096;
+  EXPECT_EQ(world.run(), "io error: " + AppError::io_errno(ENOSPC).detail());
+  EXPECT_FALSE(fs::exists(world.version_dir() / "pack.mpk"));
+  for (const DownloadProgress& p : world.events.all()) EXPECT_NE(p.state, "done");
+}
+
 TEST(DownloadJobTest, SilentHostEndsTheTransfer) {
   DownloadWorld world({{"", kBase}});
   world.settings.stall_seconds = 1;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lib/file_lock.hpp"
+#include "testing/download_service.hpp"
 #include "testing/install_fixture.hpp"
 
 namespace mavlet {
@@ -598,6 +599,28 @@ TEST(InstallJobTest, ReplacedFilesKeepTheirModes) {
   EXPECT_EQ(fs::status(f.game / "game.exe").permissions(), fs::perms(0755));
   EXPECT_EQ(fs::status(f.game / "new.txt").permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(f.backups() / "game.exe").permissions(), fs::perms(0755));
+}
+
+// Files of several MiB are written beside the reading of the pack, through a small window of the
+// page cache: what lands in the game folder is the entry byte for byte, stored or deflated, and the
+// revert brings the original back.
+TEST(InstallJobTest, LargeFilesArriveWhole) {
+  InstallFixture f;
+  f.make_game();
+  const std::string stored = test::pack_bytes(3 * 8 * 1024 * 1024 + 12345, 3);
+  std::string deflated;
+  while (deflated.size() < 20 * 1024 * 1024) deflated += "a line of localised text\n";
+  f.write_pack("pack.mpk", std::vector<ZipEntry>{
+                               {"install.ini", test::install_ini({{"big.pak", "Data/big.pak"},
+                                                                  {"ui.txt", "Data/Text/ui.txt"}})},
+                               {"big.pak", stored, false},
+                               {"ui.txt", deflated, true},
+                           });
+  ASSERT_EQ(f.install(), "ok null");
+  EXPECT_TRUE(test::read_file(f.game / "Data" / "big.pak") == stored);
+  EXPECT_TRUE(test::read_file(f.game / "Data" / "Text" / "ui.txt") == deflated);
+  ASSERT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(test::picture_of(f.game, false), kOriginal);
 }
 
 TEST(InstallJobTest, SecondInstallRightAfterDone) {

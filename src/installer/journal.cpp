@@ -68,14 +68,12 @@ Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_
   std::optional<AppError> first_failure;
   for (const std::string& file : restored) {
     // Only a regular file there is a backup to bring back.
-    auto backup = entry_info(*backups, file);
-    if (backup && backup->kind != EntryKind::file) {
+    auto put_back = transfer_file_if_present(*backups, file, *game, file, Transfer::link);
+    if (!put_back) {
+      if (!first_failure) first_failure = std::move(put_back).error();
+    } else if (!*put_back) {
       without_backup(file);
-      continue;
     }
-    auto put_back = backup ? transfer_file(*backups, file, *game, file, Transfer::link)
-                           : Outcome<Done>(fail(AppError::io_errno(backup.error())));
-    if (!put_back && !first_failure) first_failure = std::move(put_back).error();
   }
   if (first_failure) return fail(std::move(*first_failure));
   return Done{};

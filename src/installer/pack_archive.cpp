@@ -244,10 +244,12 @@ Outcome<Done> extract_entry_to(PackArchive& pack, std::string_view source, int o
                       [out](std::string_view bytes) { return write_all(out, bytes); });
   }
   // A large file is written on a thread of its own while the next blocks are read, inflated and
-  // checked, so that the two take the time of the slower rather than of both.
+  // checked, so that the two take the time of the slower rather than of both; and behind a small
+  // window of the page cache, since nothing reads it back before the game does.
   std::optional<AppError> write_error;
+  DropBehindWriter file(out);
   BlockQueue writer([&](std::string_view block) {
-    auto written = write_all(out, block);
+    auto written = file.write(block);
     if (!written) write_error = std::move(written).error();
     return written.ok();
   });

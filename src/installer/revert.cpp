@@ -17,6 +17,7 @@
 #include "installer/journal.hpp"
 #include "installer/product_lock.hpp"
 #include "lib/blocking_job.hpp"
+#include "lib/file_io.hpp"
 #include "lib/folder_io.hpp"
 
 namespace mavlet {
@@ -70,22 +71,29 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
   // folders on disk, where the install's order (install.ini's) may jump between hundreds of them.
   std::vector<std::string_view> order(record.files.begin(), record.files.end());
   std::sort(order.begin(), order.end());
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const std::string file(order[n]);
-    emit_install_progress(services.events,
-                          {product_id, record.version, "reverting", n, count, std::nullopt});
-    if (!backed_up.contains(file)) {
-      (void)remove_file(*game, file);
-      continue;
+  {
+    // The installed files that the revert takes away (replaced by their backups, or deleted) are
+    // held until their names are gone and let go on other threads, which wait for the disk to
+    // free them while the revert goes on. Every one is let go before the revert ends.
+    LateCloser installed;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+      const std::string file(order[n]);
+      emit_install_progress(services.events,
+                            {product_id, record.version, "reverting", n, count, std::nullopt});
+      if (!backed_up.contains(file)) {
+        Fd held = hold_entry(*game, file);
+        (void)remove_file(*game, file);
+        installed.close_later(std::move(held));
+        continue;
+      }
+      if (!backups) continue;
+      // The backup goes back itself (it is removed with its folder next anyway); a destination
+      // whose backup is gone (or is no regular file) stays as the install left it.
+      Fd held = hold_entry(*game, file);
+      auto restored = transfer_file_if_present(*backups, file, *game, file, Transfer::move);
+      installed.close_later(std::move(held));
+      if (!restored) return fail(std::move(restored).error());
     }
-    if (!backups) continue;
-    // The backup goes back itself (it is removed with its folder next anyway); a destination
-    // whose backup is gone stays as the install left it.
-    auto backup = entry_info(*backups, file);
-    if (!backup) return fail(AppError::io_errno(backup.error()));
-    if (backup->kind != EntryKind::file) continue;
-    auto restored = transfer_file(*backups, file, *game, file, Transfer::move);
-    if (!restored) return restored;
   }
 
   std::error_code ignored;

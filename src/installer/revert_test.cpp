@@ -253,6 +253,34 @@ TEST(RevertTest, Cases) {
   }
 }
 
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The installed files a revert takes away are let go on other threads, and all of them before the
+// revert answers: nothing of the game folder stays held (nor its space taken) afterwards.
+TEST(RevertTest, NothingStaysHeldOnceTheRevertAnswers) {
+  InstallFixture f;
+  f.make_game();
+  std::vector<std::pair<std::string, std::string>> files = {{"text/ui.txt", "Data/Text/ui.txt"},
+                                                            {"bin/game.exe", "game.exe"}};
+  for (int i = 0; i < 150; ++i) {
+    files.emplace_back("new/" + std::to_string(i), "Data/New/" + std::to_string(i) + ".txt");
+  }
+  f.write_pack("pack.mpk", simple_pack(files));
+  const FolderPicture original = test::picture_of(f.game);
+  ASSERT_EQ(f.install(), "ok null");
+  const std::size_t before = open_descriptors();
+  ASSERT_EQ(f.revert(), "ok null");
+  EXPECT_EQ(open_descriptors(), before);
+  FolderPicture reverted = test::picture_of(f.game);
+  EXPECT_EQ(reverted.at("Data/New"), "folder");
+  reverted.erase("Data/New");
+  EXPECT_EQ(reverted, original);
+}
+
 TEST(RevertTest, ARestoreThatFailsKeepsRecordAndBackups) {
   InstallFixture f;
   test::write_text(f.game / "a.txt", "new a");

@@ -51,6 +51,12 @@ bool BlockQueue::hand_over() {
   return !failed;
 }
 
+bool BlockQueue::flush() {
+  if (!current_.empty()) return hand_over();
+  const std::lock_guard lock(mutex_);
+  return !failed_;
+}
+
 bool BlockQueue::finish() {
   if (!current_.empty()) hand_over();
   std::unique_lock lock(mutex_);

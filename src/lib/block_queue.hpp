@@ -34,6 +34,9 @@ class BlockQueue {
 
   // Copies `bytes` for the sink; waits while the queue is full. False once the sink has failed.
   bool put(std::string_view bytes);
+  // Hands the bytes put so far to the thread without waiting for a full block (waits only while
+  // the queue is full). False once the sink has failed.
+  bool flush();
   // Waits until the sink has taken every byte put. False when it failed.
   bool finish();
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 #include "lib/digest.hpp"
@@ -36,6 +39,35 @@ TEST(BlockQueueTest, TheSinkGetsEveryByteInOrder) {
     ASSERT_TRUE(queue.finish());
     EXPECT_EQ(digest.finish_hex(), test::sha256_hex(bytes)) << chunk;
   }
+}
+
+// A transfer whose host falls silent flushes what it has: the sink gets it then, not with the
+// next full block, and the bytes still arrive once each and in order.
+TEST(BlockQueueTest, AFlushHandsOverAPartBlock) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string taken;
+  BlockQueue queue([&](std::string_view block) {
+    const std::lock_guard lock(mutex);
+    taken.append(block);
+    changed.notify_all();
+    return true;
+  });
+  auto wait_for = [&](std::size_t size) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return taken.size() == size; });
+  };
+  const std::string bytes = test::pack_bytes(kBlock + 300, 5);
+  ASSERT_TRUE(queue.put(std::string_view(bytes).substr(0, 100)));
+  ASSERT_TRUE(queue.flush());
+  EXPECT_TRUE(wait_for(100));
+  ASSERT_TRUE(queue.flush());  // nothing new: nothing handed over
+  ASSERT_TRUE(queue.put(std::string_view(bytes).substr(100)));
+  ASSERT_TRUE(queue.flush());
+  EXPECT_TRUE(wait_for(bytes.size()));
+  ASSERT_TRUE(queue.finish());
+  const std::lock_guard lock(mutex);
+  EXPECT_TRUE(taken == bytes);
 }
 
 TEST(BlockQueueTest, NothingPutIsNothingTaken) {

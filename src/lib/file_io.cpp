@@ -26,6 +26,43 @@ int Fd::release() {
   return fd;
 }
 
+LateCloser::LateCloser() {
+  for (std::size_t i = 0; i < kThreads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+LateCloser::~LateCloser() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void LateCloser::close_later(Fd fd) {
+  if (!fd.valid()) return;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+    waiting_.push_back(fd.release());
+  }
+  changed_.notify_all();
+}
+
+void LateCloser::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !waiting_.empty() || closing_; });
+    if (waiting_.empty()) return;
+    const int fd = waiting_.front();
+    waiting_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    ::close(fd);
+    lock.lock();
+  }
+}
+
 Outcome<Done> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -35,6 +72,37 @@ Outcome<Done> write_all(int fd, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return Done{};
+}
+
+Outcome<Done> DropBehindWriter::write(std::string_view bytes) {
+  if (auto written = write_all(fd_, bytes); !written) return written;
+  written_ += static_cast<off_t>(bytes.size());
+  if (!windowed_ || written_ - started_ < kWindowBytes) return Done{};
+  // A file system that offers no ranged writeback just keeps its pages; a failed writeback (the
+  // disk, its space) fails the write.
+  auto settle = [this](off_t from, off_t length, unsigned flags) -> Outcome<Done> {
+    if (::sync_file_range(fd_, from, length, flags) == 0) return Done{};
+    if (errno == EINVAL || errno == ESPIPE || errno == ENOSYS || errno == EOPNOTSUPP) {
+      windowed_ = false;
+      return Done{};
+    }
+    return fail(AppError::io_errno(errno));
+  };
+  if (auto handed = settle(started_, written_ - started_, SYNC_FILE_RANGE_WRITE); !handed) {
+    return handed;
+  }
+  started_ = written_;
+  // One window stays in flight while the one before it is waited for, so the disk is never idle.
+  const off_t settled = started_ - kWindowBytes;
+  if (!windowed_ || settled - dropped_ < kWindowBytes) return Done{};
+  auto waited =
+      settle(dropped_, settled - dropped_,
+             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  if (!waited || !windowed_) return waited;
+  // Advice only: pages the kernel keeps cost memory, not correctness.
+  (void)::posix_fadvise(fd_, dropped_, settled - dropped_, POSIX_FADV_DONTNEED);
+  dropped_ = settled;
   return Done{};
 }
 

@@ -411,25 +411,36 @@ Outcome<Done> replace_file(OpenFolder& folder, std::string_view rel, mode_t mode
   return settle();
 }
 
-Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
-                            std::string_view to_rel, Transfer how) {
-  const auto [from_parent_rel, from_name_view] = split_last(from_rel);
-  auto from_parent = subfolder(from, from_parent_rel, false);
-  if (!from_parent) return fail(AppError::io_errno(from_parent.error()));
-  const std::string from_name(from_name_view);
+namespace {
+
+// The regular file `name` in the folder `parent` of `from`, looked up once for transfer_file.
+struct SourceFile {
+  int parent = -1;
+  std::string name;
   struct stat st {};
-  if (::fstatat(*from_parent, from_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return fail(AppError::io_errno(errno));
+};
+
+// What is at `from_rel`, or the errno of its lookup.
+Sys<SourceFile> look_up_source(OpenFolder& from, std::string_view from_rel) {
+  const auto [parent_rel, name] = split_last(from_rel);
+  auto parent = subfolder(from, parent_rel, false);
+  if (!parent) return fail(parent.error());
+  SourceFile source{*parent, std::string(name), {}};
+  if (::fstatat(source.parent, source.name.c_str(), &source.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return fail(errno);
   }
-  if (!S_ISREG(st.st_mode)) {
-    return fail(AppError::io_errno(S_ISDIR(st.st_mode)   ? EISDIR
-                                   : S_ISLNK(st.st_mode) ? ELOOP
-                                                         : EINVAL));
-  }
+  return source;
+}
+
+Outcome<Done> transfer_regular(OpenFolder& from, std::string_view from_rel,
+                               const SourceFile& source, OpenFolder& to, std::string_view to_rel,
+                               Transfer how) {
   const auto [to_parent_rel, to_name_view] = split_last(to_rel);
   auto to_parent = subfolder(to, to_parent_rel, true);
   if (!to_parent) return fail(AppError::io_errno(to_parent.error()));
   const std::string to_name(to_name_view);
+  const std::string& from_name = source.name;
+  const int from_parent = source.parent;
 
   // Where the file system cannot give the file a second name or take it across, it is copied.
   auto no_link_here = [](int error) {
@@ -437,17 +448,17 @@ Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFol
            error == ENOSYS;
   };
   if (how == Transfer::move) {
-    if (::renameat(*from_parent, from_name.c_str(), *to_parent, to_name.c_str()) == 0) {
+    if (::renameat(from_parent, from_name.c_str(), *to_parent, to_name.c_str()) == 0) {
       return Done{};
     }
     if (errno != EXDEV) return fail(AppError::io_errno(errno));
-  } else if (::linkat(*from_parent, from_name.c_str(), *to_parent, to_name.c_str(), 0) == 0) {
+  } else if (::linkat(from_parent, from_name.c_str(), *to_parent, to_name.c_str(), 0) == 0) {
     return Done{};
   } else if (errno == EEXIST) {
     // Something is there already: the new name goes beside it and replaces it in one step.
     const std::string temp = temp_name(to, to_name);
     ::unlinkat(*to_parent, temp.c_str(), 0);  // ours, as in replace_file
-    if (::linkat(*from_parent, from_name.c_str(), *to_parent, temp.c_str(), 0) == 0) {
+    if (::linkat(from_parent, from_name.c_str(), *to_parent, temp.c_str(), 0) == 0) {
       const bool renamed = ::renameat(*to_parent, temp.c_str(), *to_parent, to_name.c_str()) == 0;
       const int error = errno;
       // Left when both names were the same file already, which rename() then leaves alone.
@@ -460,10 +471,44 @@ Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFol
     return fail(AppError::io_errno(errno));
   }
 
-  auto source = open_regular_file(from, from_rel, /*follow_final_link=*/false);
+  auto opened = open_regular_file(from, from_rel, /*follow_final_link=*/false);
+  if (!opened) return fail(AppError::io_errno(opened.error()));
+  return replace_file(to, to_rel, source.st.st_mode & 07777,
+                      [&](int out) { return copy_file_data(opened->get(), out); });
+}
+
+}  // namespace
+
+Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
+                            std::string_view to_rel, Transfer how) {
+  auto source = look_up_source(from, from_rel);
   if (!source) return fail(AppError::io_errno(source.error()));
-  return replace_file(to, to_rel, st.st_mode & 07777,
-                      [&](int out) { return copy_file_data(source->get(), out); });
+  const mode_t type = source->st.st_mode;
+  if (!S_ISREG(type)) {
+    return fail(AppError::io_errno(S_ISDIR(type) ? EISDIR : S_ISLNK(type) ? ELOOP : EINVAL));
+  }
+  return transfer_regular(from, from_rel, *source, to, to_rel, how);
+}
+
+Outcome<bool> transfer_file_if_present(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
+                                       std::string_view to_rel, Transfer how) {
+  auto source = look_up_source(from, from_rel);
+  if (!source) {
+    // ENOTDIR: a file where one of its folders would be.
+    if (source.error() == ENOENT || source.error() == ENOTDIR) return false;
+    return fail(AppError::io_errno(source.error()));
+  }
+  if (!S_ISREG(source->st.st_mode)) return false;
+  auto transferred = transfer_regular(from, from_rel, *source, to, to_rel, how);
+  if (!transferred) return fail(std::move(transferred).error());
+  return true;
+}
+
+Fd hold_entry(OpenFolder& folder, std::string_view rel) {
+  const auto [parent_rel, name] = split_last(rel);
+  auto parent = subfolder(folder, parent_rel, false);
+  if (!parent) return Fd();
+  return Fd(::openat(*parent, std::string(name).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
 Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {

@@ -105,6 +105,16 @@ enum class Transfer { link, move };
 Outcome<Done> transfer_file(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
                             std::string_view to_rel, Transfer how);
 
+// transfer_file for a source that may be gone: false, and nothing done, when `from_rel` is no
+// regular file (missing, with or without its folders, a folder, a link, anything else). One look
+// at the source serves both the check and the transfer.
+Outcome<bool> transfer_file_if_present(OpenFolder& from, std::string_view from_rel, OpenFolder& to,
+                                       std::string_view to_rel, Transfer how);
+
+// A handle on what is at `rel` itself (a final link is not followed) that keeps it in existence
+// until the handle is closed, wherever its name goes meanwhile; invalid when nothing is there.
+Fd hold_entry(OpenFolder& folder, std::string_view rel);
+
 // Removes the file (or link) `rel` and a temporary file of replace_file (with the folder's tag)
 // left beside it by a crash.
 // ENOENT when there was nothing to remove.

@@ -246,6 +246,37 @@ TEST(FolderIoTest, TransferLinksOrMovesOnOneFileSystem) {
       AppError::io_errno(EISDIR));
 }
 
+// A source that is no regular file is no failure here, only nothing to do: the game folder and
+// the backups stay as they are. A regular file goes as with transfer_file; a destination in the
+// way still fails.
+TEST(FolderIoTest, TransferIfPresentSkipsWhatIsNoFile) {
+  Folders f;
+  auto game = f.open();
+  test::write_text(f.root.path() / "backups" / "ui.txt", "backup");
+  auto backups = open_folder(f.root.path() / "backups");
+  ASSERT_TRUE(backups.ok());
+  const FolderPicture before = test::picture_of(f.root.path());
+  for (const char* source : {"none", "Data/none", "none/deeper", "readme.txt/under-a-file", "Data",
+                             "dangling.txt", "alias"}) {
+    auto moved = transfer_file_if_present(game, source, *backups, "x", Transfer::move);
+    ASSERT_TRUE(moved.ok()) << source;
+    EXPECT_FALSE(*moved) << source;
+  }
+  EXPECT_EQ(test::picture_of(f.root.path()), before);
+
+  auto moved =
+      transfer_file_if_present(*backups, "ui.txt", game, "Data/Text/ui.txt", Transfer::move);
+  ASSERT_TRUE(moved.ok());
+  EXPECT_TRUE(*moved);
+  EXPECT_EQ(test::read_file(f.game / "Data" / "Text" / "ui.txt"), "backup");
+  EXPECT_FALSE(fs::exists(f.root.path() / "backups" / "ui.txt"));
+
+  test::write_text(f.root.path() / "backups" / "b.txt", "b");
+  fs::create_directories(f.game / "in-the-way" / "x");
+  EXPECT_EQ(transfer_file_if_present(*backups, "b.txt", game, "in-the-way", Transfer::move).error(),
+            AppError::io_errno(EISDIR));
+}
+
 TEST(FolderIoTest, TransferCopiesAcrossFileSystems) {
   Folders f;
   struct stat here {

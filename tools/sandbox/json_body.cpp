@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/ascii.hpp"
+#include "lib/utf8.hpp"
 #include "reply.hpp"
 
 namespace mavlet::sandbox {
@@ -50,27 +51,6 @@ Response wrong_member(std::string_view key, std::string_view expected, const jso
   json details = {{"field", key}, {"expected", expected}};
   details["found"] = found ? type_word(*found) : "missing";
   return api_error(422, codes::validation_failed, message, std::move(details));
-}
-
-// One code point of UTF-8 at `i`, or nullopt when the bytes there are not valid UTF-8.
-std::optional<std::pair<char32_t, size_t>> decode_utf8(std::string_view text, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) return std::pair{char32_t{c}, size_t{1}};
-  size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return std::nullopt;
-  char32_t cp = c & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  return std::pair{cp, length};
-}
-
-bool is_unicode_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
 }
 
 }  // namespace
@@ -140,31 +120,16 @@ Result<long long, Response> required_integer(const json& object, std::string_vie
 
 size_t code_points(std::string_view text) {
   size_t count = 0;
-  for (size_t i = 0; i < text.size();) {
-    auto decoded = decode_utf8(text, i);
-    i += decoded ? decoded->second : 1;
-    ++count;
+  for (size_t at = 0; at < text.size(); ++count) {
+    size_t consumed = 0;
+    const size_t length = utf8_sequence_length(text, at, consumed);
+    at += length != 0 ? length : consumed;
   }
   return count;
 }
 
 std::string trim_unicode(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end) {
-    auto decoded = decode_utf8(text, begin);
-    if (!decoded || !is_unicode_space(decoded->first)) break;
-    begin += decoded->second;
-  }
-  while (end > begin) {
-    // Step back to the start of the last code point.
-    size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    auto decoded = decode_utf8(text, start);
-    if (!decoded || start + decoded->second != end || !is_unicode_space(decoded->first)) break;
-    end = start;
-  }
-  return std::string(text.substr(begin, end - begin));
+  return std::string(trim_white_space(text));
 }
 
 }  // namespace mavlet::sandbox

@@ -238,6 +238,7 @@ int check_progress(Exchange& exchange, curl_off_t down, curl_off_t up) {
   }
   const auto* stream = std::get_if<StreamBody>(&exchange.options.body);
   if (stream == nullptr) return 0;
+  if (stream->between_reads) stream->between_reads();
   if (stream->should_stop && stream->should_stop()) {
     exchange.reply.stopped = true;
     exchange.end = Exchange::End::Stopped;

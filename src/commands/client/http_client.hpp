@@ -120,6 +120,10 @@ struct StreamBody {
   // Asked with every chunk and about once a second while nothing arrives; true stops the transfer.
   // May be empty.
   std::function<bool()> should_stop;
+  // Called at the same moments, before should_stop: after the chunks of each read from the
+  // connection, and while the host is silent. A sink that gathers chunks into larger writes hands
+  // them on here, so that what has arrived does not wait for more. May be empty.
+  std::function<void()> between_reads;
   int connect_seconds = kRequestSeconds;
   int stall_seconds = kRequestSeconds;
 };
