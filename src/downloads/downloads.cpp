@@ -66,14 +66,15 @@ Outcome<Done> start_download(Downloads& state, Services& services, DownloadReque
                         settings]() mutable {
     // A job that throws is a failed job: it must still free the product and say so, rather than
     // end the whole program from a thread of its own.
-    Outcome<DownloadProgress> outcome = fail(AppError::download("download task failed"));
-    try {
-      outcome = run_download(services, *flags, request, settings);
-    } catch (const std::exception& error) {
-      outcome = fail(AppError::download(std::string("download task failed: ") + error.what()));
-    } catch (...) {
-      outcome = fail(AppError::download("download task failed: unknown failure"));
-    }
+    Outcome<DownloadProgress> outcome = [&]() -> Outcome<DownloadProgress> {
+      try {
+        return run_download(services, *flags, request, settings);
+      } catch (const std::exception& error) {
+        return fail(AppError::download(std::string("download task failed: ") + error.what()));
+      } catch (...) {
+        return fail(AppError::download("download task failed: unknown failure"));
+      }
+    }();
     // Released before the product counts as idle, so that a start right after the job's end
     // never meets its own job's lock; and idle before the last event says so, so that a resume
     // right after "paused" starts a new run.
