@@ -147,6 +147,10 @@ struct Webview {
   WebKitUserContentManager* content = nullptr;
   WebKitWebView* view = nullptr;
   std::size_t refusals = 0;
+  // The page brought back after its web process died: when the last reload began, and the one
+  // still waiting to begin (0: none).
+  gint64 last_reload_us = 0;
+  guint pending_reload = 0;
 };
 
 namespace {
@@ -256,6 +260,33 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<Webview*>(data)->bridge->forget_listeners();
 }
 
+// A page whose process dies again at once is brought back at most this often, so that a page
+// that takes its process down every time does not start web processes in a tight loop.
+constexpr gint64 kReloadSpacingUs = 2'000'000;
+
+gboolean reload_page(gpointer data) {
+  auto& webview = *static_cast<Webview*>(data);
+  webview.pending_reload = 0;
+  webview.last_reload_us = g_get_monotonic_time();
+  // The same address: the interface restores its screen from the path, and the core still holds
+  // the session, so the user is back where they were.
+  webkit_web_view_reload(webview.view);
+  return G_SOURCE_REMOVE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  auto& webview = *static_cast<Webview*>(data);
+  // A crash or the memory limit leaves the window blank with no way on; the launcher never ends
+  // the process itself, so only those two come here.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || webview.pending_reload != 0) return;
+  gint64 since = g_get_monotonic_time() - webview.last_reload_us;
+  guint delay_ms = webview.last_reload_us != 0 && since < kReloadSpacingUs
+                       ? static_cast<guint>((kReloadSpacingUs - since) / 1000)
+                       : 0;
+  webview.pending_reload = g_timeout_add(delay_ms, reload_page, &webview);
+}
+
 void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   JSCValue* value = jsc_value_new_string(context, text.c_str());
   webkit_script_message_reply_return_value(reply, value);
@@ -313,6 +344,7 @@ WebKitUserScript* script(const char* source, const char* world, const char* cons
 void WebviewDeleter::operator()(Webview* webview) const {
   if (webview == nullptr) return;
   if (webview->bridge != nullptr) webview->bridge->set_delivery(nullptr);
+  if (webview->pending_reload != 0) g_source_remove(webview->pending_reload);
   if (webview->view != nullptr) {
     g_signal_handlers_disconnect_by_data(webview->view, webview);
     g_object_unref(webview->view);
@@ -392,6 +424,8 @@ WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge) {
   g_signal_connect(webview->view, "permission-request", G_CALLBACK(on_permission_request),
                    webview.get());
   g_signal_connect(webview->view, "load-changed", G_CALLBACK(on_load_changed), webview.get());
+  g_signal_connect(webview->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   webview.get());
 
   WebKitWebView* view = webview->view;
   // The page's listeners hear the core's events through the bridge world. The view outlives this

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -51,6 +54,28 @@ constexpr const char* kEntryPage =
     "<script>window.inlineRan = true;</script>"
     "<img id=\"foreign\" src=\"https://images.example.net/x.png\">"
     "<div id=\"root\"></div></body></html>";
+
+// The web processes this test program started: each view's page runs in a child of ours. A crash
+// is what takes one down for real; SIGKILL does the same from outside.
+std::vector<pid_t> web_processes() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "PID (COMM) STATE PPID ...": the command is cut to 15 characters.
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces)") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (state != 'Z' && parent == getpid()) found.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return found;
+}
 
 class WebviewTest : public ::testing::Test {
  protected:
@@ -235,6 +260,24 @@ TEST_F(WebviewTest, ReloadForgetsTheOldPagesListeners) {
   webkit_web_view_reload(view);
   ASSERT_TRUE(run_until([&] { return loads_ > before; }));
   EXPECT_EQ(bridge_->listener_count(), 0u);
+}
+
+TEST_F(WebviewTest, APageWhoseProcessDiedComesBackAtItsAddressWithItsBridge) {
+  WebKitWebView* view = open("library");
+  EXPECT_EQ(page_call(view, "window.before = true; return location.pathname"), "\"/library\"");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int before = loads_;
+    std::vector<pid_t> processes = web_processes();
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) kill(pid, SIGKILL);
+    // The second death follows the first reload at once, so it waits its turn, but it comes.
+    ASSERT_TRUE(run_until([&] { return loads_ > before; }));
+    EXPECT_EQ(page_call(view, "return [location.pathname, typeof window.before]"),
+              "[\"/library\",\"undefined\"]");
+    EXPECT_EQ(page_call(view, "return await window.__MAVLET_BRIDGE__.invoke('pick_folder')"),
+              "\"/games/بازی\"");
+  }
 }
 
 TEST_F(WebviewTest, ForeignNavigationIsRefused) {

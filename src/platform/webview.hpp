@@ -3,6 +3,8 @@
 // carries the page's commands and the core's events through the bridge. Only the app's pages may
 // be shown: navigation to any other address, new windows, downloads and device permissions are
 // refused, since every program command runs unchecked and foreign content would own the account.
+// A page whose web process dies (a crash, the memory limit) is loaded again at its address, so the
+// window never stays blank.
 
 #include <cstddef>
 #include <filesystem>

@@ -52,6 +52,11 @@ export interface Desktop {
   marker: string;
   /** Read by the launcher at each dialog, so it may change between two dialogs. */
   setDialogAnswers(answers: DialogAnswers): void;
+  /**
+   * A second WebKitWebDriver, on the running launcher's own inspector address, and its address:
+   * sessions there drive the program already running instead of starting one.
+   */
+  attachDriver(): Promise<string>;
   /** Ends every process of the desktop (launcher, driver, service, keyring, bus, display). */
   stop(): Promise<void>;
 }
@@ -97,8 +102,10 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   };
 
   let root: string | undefined;
+  const lines = readLines(child);
   try {
-    const info = await readReady(child, () => stderr);
+    const ready = await lines.next("ready", START_LIMIT_MS, () => stderr);
+    const info = JSON.parse(ready) as DesktopInfo;
     root = dirname(info.home);
     return {
       info,
@@ -106,6 +113,12 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
       processGroup: child.pid!,
       marker,
       setDialogAnswers: (answers) => writeFileSync(info.dialogAnswers, JSON.stringify(answers)),
+      attachDriver: async () => {
+        child.stdin!.write("attach\n");
+        const port = await lines.next("attached", START_LIMIT_MS, () => stderr);
+        if (!port) throw new Error(`no driver could attach to the launcher:\n${stderr}`);
+        return `http://127.0.0.1:${port}`;
+      },
       stop,
     };
   } catch (error) {
@@ -160,24 +173,57 @@ export function liveProcesses(): LiveProcess[] {
   return found;
 }
 
-function readReady(child: ChildProcess, stderr: () => string): Promise<DesktopInfo> {
-  return new Promise((resolve, reject) => {
-    let buffered = "";
-    const fail = (why: string) => {
-      clearTimeout(timer);
-      reject(new Error(`the test desktop did not start: ${why}\n${stderr()}`));
-    };
-    const timer = setTimeout(() => fail("no answer in time"), START_LIMIT_MS);
-    // "close" comes once the output is all read, so the failure carries the whole report.
-    const onExit = (code: number | null) => fail(`exit ${code}`);
-    child.once("close", onExit);
-    child.stdout!.on("data", (chunk: Buffer) => {
-      buffered += chunk.toString();
-      const line = buffered.split("\n").find((l) => l.startsWith("ready "));
-      if (!line) return;
-      clearTimeout(timer);
-      child.off("close", onExit);
-      resolve(JSON.parse(line.slice("ready ".length)) as DesktopInfo);
-    });
+/**
+ * The lines services.sh prints: "ready {JSON}" once, then "attached [PORT]" for each attach.
+ * `next(word)` waits for the next line that begins with the word and gives the rest of it.
+ */
+function readLines(child: ChildProcess) {
+  const waiting: { word: string; take: (rest: string) => void; fail: (why: string) => void }[] = [];
+  const seen: string[] = [];
+  let buffered = "";
+  const deliver = () => {
+    for (const waiter of [...waiting]) {
+      const index = seen.findIndex((line) => line === waiter.word || line.startsWith(`${waiter.word} `));
+      if (index < 0) continue;
+      const [line] = seen.splice(index, 1);
+      waiting.splice(waiting.indexOf(waiter), 1);
+      waiter.take(line!.slice(waiter.word.length + 1));
+    }
+  };
+  child.stdout!.on("data", (chunk: Buffer) => {
+    buffered += chunk.toString();
+    const complete = buffered.split("\n");
+    buffered = complete.pop()!;
+    seen.push(...complete);
+    deliver();
   });
+  // "close" comes once the output is all read, so the failure carries the whole report.
+  child.once("close", (code: number | null) => {
+    for (const waiter of waiting.splice(0)) waiter.fail(`exit ${code}`);
+  });
+  return {
+    next(word: string, limit: number, stderr: () => string): Promise<string> {
+      return new Promise((resolve, reject) => {
+        const fail = (why: string) => {
+          clearTimeout(timer);
+          reject(new Error(`the test desktop gave no "${word}": ${why}\n${stderr()}`));
+        };
+        const timer = setTimeout(() => {
+          waiting.splice(waiting.indexOf(waiter), 1);
+          fail("no answer in time");
+        }, limit);
+        const waiter = {
+          word,
+          take: (rest: string) => {
+            clearTimeout(timer);
+            resolve(rest);
+          },
+          fail,
+        };
+        waiting.push(waiter);
+        if (child.exitCode !== null) fail(`exit ${child.exitCode}`);
+        deliver();
+      });
+    },
+  };
 }

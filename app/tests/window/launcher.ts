@@ -1,5 +1,5 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { Capabilities, WebDriver, type WebElement } from "selenium-webdriver";
+import { Capabilities, WebDriver, error as webdriverError, type WebElement } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
 import { buildDir, type Desktop, type DialogAnswers } from "./desktop";
 
@@ -115,13 +115,16 @@ function describe(target: Target): string {
  * bridge, its keyring and the local service behind it.
  */
 export class Launcher {
+  /** Whether the session was opened on the running program (after `killPage`), not by starting it. */
+  private attached = false;
+
   private constructor(
     readonly desktop: Desktop,
     private driver: WebDriver,
   ) {}
 
   static async start(desktop: Desktop): Promise<Launcher> {
-    const launcher = new Launcher(desktop, await openSession(desktop));
+    const launcher = new Launcher(desktop, await openSession(desktop, desktop.driverUrl));
     await launcher.noteToasts();
     return launcher;
   }
@@ -138,6 +141,11 @@ export class Launcher {
     } catch {
       // The launcher keeps its one window open when asked to close it, so the driver reports
       // the window as gone while it ends the process anyway.
+    }
+    if (this.attached) {
+      // A session opened on the running program leaves it running when it ends.
+      for (const { pid } of processesOf(this.desktop, "mavlet-launcher")) process.kill(pid, "SIGTERM");
+      this.attached = false;
     }
     // A launcher still on its way out would take the next start as a second instance and hand it
     // over, so the next session would find no window: wait until no launcher of this desktop is
@@ -156,8 +164,32 @@ export class Launcher {
   /** Quits and starts the launcher again in the same desktop: same keyring, same data folders. */
   async restart(): Promise<void> {
     await this.quit();
-    this.driver = await openSession(this.desktop);
+    this.driver = await openSession(this.desktop, this.desktop.driverUrl);
     await this.noteToasts();
+  }
+
+  /**
+   * Kills the page's web process, as a crash inside WebKit does, and drives on. WebDriver ends a
+   * session whose page has crashed, while the launcher lives on and brings its page back by
+   * itself; so the road goes on in a session opened on the running launcher by a second driver.
+   */
+  async killPage(): Promise<void> {
+    const launchers = new Set(processesOf(this.desktop, "mavlet-launcher").map((p) => p.pid));
+    // The command is cut to 15 characters.
+    const pages = processesOf(this.desktop, "WebKitWebProces").filter((p) => launchers.has(p.parent));
+    if (pages.length === 0) throw new Error("the launcher has no web process to kill");
+    for (const { pid } of pages) process.kill(pid, "SIGKILL");
+    await this.until(
+      () =>
+        this.driver.executeScript("return 1").then(
+          () => false,
+          (error: unknown) => error instanceof webdriverError.NoSuchSessionError,
+        ),
+      "the driver to end the session of the crashed page",
+      WAIT_MS,
+    );
+    this.driver = await openSession(this.desktop, await this.desktop.attachDriver());
+    this.attached = true;
   }
 
   /** The interface's address: its path and query. */
@@ -311,15 +343,15 @@ export class Launcher {
 }
 
 /**
- * The live launcher processes of a desktop, as "PID/PARENT": every process of the desktop carries
+ * The live processes of a desktop with that command name: every process of the desktop carries
  * its marker in its environment. One that has ended but is not reaped yet does not count.
  */
-function launchersOf(desktop: Desktop): string[] {
-  const found: string[] = [];
+function processesOf(desktop: Desktop, command: string): { pid: number; parent: number }[] {
+  const found: { pid: number; parent: number }[] = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== "mavlet-launcher") continue;
+      if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== command) continue;
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
       // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
       const [state, parent] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
@@ -327,7 +359,7 @@ function launchersOf(desktop: Desktop): string[] {
       if (
         readFileSync(`/proc/${entry}/environ`, "utf8").includes(`MAVLET_WINDOW_DESKTOP=${desktop.marker}`)
       ) {
-        found.push(`${entry}/${parent}`);
+        found.push({ pid: Number(entry), parent: Number(parent) });
       }
     } catch {
       // The process ended while the list was read.
@@ -336,11 +368,22 @@ function launchersOf(desktop: Desktop): string[] {
   return found;
 }
 
-async function openSession(desktop: Desktop): Promise<WebDriver> {
-  const capabilities = new Capabilities({
-    "webkitgtk:browserOptions": { binary: LAUNCHER, args: ["--automation"] },
-  });
-  const executor = new Executor(new HttpClient(desktop.driverUrl));
+/** The live launcher processes of a desktop, as "PID/PARENT", for the failure texts. */
+function launchersOf(desktop: Desktop): string[] {
+  return processesOf(desktop, "mavlet-launcher").map((p) => `${p.pid}/${p.parent}`);
+}
+
+/**
+ * A session from the driver at `driverUrl`: the desktop's own driver starts the launcher; a
+ * driver attached to the running launcher (`Desktop.attachDriver`) drives that one.
+ */
+async function openSession(desktop: Desktop, driverUrl: string): Promise<WebDriver> {
+  const capabilities = new Capabilities(
+    driverUrl === desktop.driverUrl
+      ? { "webkitgtk:browserOptions": { binary: LAUNCHER, args: ["--automation"] } }
+      : {},
+  );
+  const executor = new Executor(new HttpClient(driverUrl));
   const driver = WebDriver.createSession(executor, capabilities);
   // The driver waits for ever for a program that ended before it could connect; a bounded wait
   // turns that into a failure that says what is left of the launcher.
