@@ -2,8 +2,11 @@
 // the real embedded context), and as the real executable in the test's desktop.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +39,26 @@ using testing::run_until;
 using testing::XWindows;
 
 constexpr const char* kTitle = "ماولت لانچر";
+
+// Writes the X window's picture to `file` with ImageMagick's import, running this process's main
+// loop meanwhile: the page's frames reach the window only through that loop, and waiting on the
+// tool without it (as std::system does) starved the window of frames for as long as import took,
+// which on a busy machine was every attempt of 20 s.
+bool take_picture(unsigned long window, const fs::path& file) {
+  std::string id = std::to_string(window);
+  std::string path = file.string();
+  char* argv[] = {const_cast<char*>("import"), const_cast<char*>("-window"), id.data(), path.data(),
+                  nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "import", nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  if (!run_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // ---- In-process: the assembled application ----------------------------------------------------
 
@@ -127,17 +150,16 @@ TEST_F(AppTest, ShowsTheEmbeddedPageInTheWindowAndTakesAScreenshot) {
   XWindows x;
   auto windows = x.titled(kTitle);
   ASSERT_EQ(windows.size(), 1u);
-  std::string command = "import -window " + std::to_string(windows[0]) + " '" + shot.string() + "'";
   EXPECT_TRUE(run_until(
       [&] {
         fs::remove(shot);
-        return std::system(command.c_str()) == 0 && fs::exists(shot) && fs::file_size(shot) > 5000;
+        return take_picture(windows[0], shot) && fs::exists(shot) && fs::file_size(shot) > 5000;
       },
       std::chrono::seconds(20)))
       << "the window's picture stayed blank";
   // Once something shows, the frames that follow bring the rest of the page and its fade-ins.
   run_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(take_picture(windows[0], shot));
 }
 
 TEST_F(AppTest, WebviewVersionIsTheRunningWebKit) {
