@@ -11,6 +11,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A command that fails outside a check (set -e then ends the script) says where it was, in the
+# script and in the helper it ran in, so that a failure seen once can be found.
+set -E
+trap 'echo "failed at ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND" >&2' ERR
 
 # start_sandbox [OPTIONS...]: starts the local service and sets MAVLET_CORE_URL.
 start_sandbox() {
