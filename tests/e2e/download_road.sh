@@ -45,8 +45,13 @@ wait_event '"state":"cancelled"'
   fail "idle cancel: $event"
 [[ ! -e $data/downloads/demo-game ]] || fail "the product folder is still there"
 
+# The pack host sends the first bytes slowly, then goes silent, so a transfer is still under way
+# whenever the pause, the cancel or the kill below arrives, however busy the machine: at full
+# speed, or slowed alone, it ended before them under load, and a pause found the pack done.
+slow_then_silent='{"fault":"stall","afterBytes":150000,"rateBytesPerSecond":150000}'
+
 # Pause during a transfer, then resume: the second request asks only for the missing bytes.
-pack_host '{"fault":"none","rateBytesPerSecond":150000}'
+pack_host "$slow_then_silent"
 start_download
 wait_event '"state":"running","downloadedBytes":'
 wait_event '"state":"running"'
@@ -73,7 +78,7 @@ expect_verified "$version_dir/pack.mpk"
 # Cancel during a transfer: the job removes every version of the product and says so; no "done".
 send 'download_cancel {"productId":"demo-game"}'
 wait_event '"state":"cancelled"'
-pack_host '{"fault":"none","rateBytesPerSecond":150000}'
+pack_host "$slow_then_silent"
 start_download
 wait_event '"state":"running"'
 wait_event '"state":"running"'
@@ -87,10 +92,15 @@ wait_event '"state":"cancelled"'
 sleep 0.3
 [[ $(states_since "$start") != *done* ]] || fail "done after cancel: $(states_since "$start")"
 
-# A runner killed in the middle of a transfer: the next one continues the partial file.
+# A runner killed in the middle of a transfer: the next one continues the partial file. The
+# bytes reach the file on a thread of their own, so the kill waits until some are there.
 start_download
 wait_event '"state":"running"'
-wait_event '"state":"running"'
+deadline=$((SECONDS + 30))
+until [[ -s $version_dir/pack.mpk.part ]]; do
+  ((SECONDS < deadline)) || fail "no byte reached the partial file in 30 s"
+  sleep 0.05
+done
 kill -9 "$invoke_pid"
 wait "$invoke_pid" 2>/dev/null || true
 invoke_pid=
