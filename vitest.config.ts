@@ -26,6 +26,9 @@ export default defineConfig({
           fileParallelism: false,
           testTimeout: 30_000,
           hookTimeout: 60_000,
+          // A poll waits for what the page will do: on a busy machine a screen can take longer than
+          // the default second to subscribe or to draw, and a poll only fails when it never does.
+          expect: { poll: { timeout: 15_000 } },
         },
       },
       {

@@ -27,8 +27,10 @@ class LauncherProcess {
   LauncherProcess& operator=(const LauncherProcess&) = delete;
 
   // The exit code once the process has exited by itself within `timeout`; nullopt while it runs
-  // or when a signal ended it. The main context runs meanwhile.
-  std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // or when a signal ended it. The main context runs meanwhile. The limit only turns a launcher
+  // that never ends into a failure: the sanitizer build on a busy machine takes over 13 s to start
+  // and end.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   bool running();
   // What it wrote to standard error, once it has exited (with `capture_stderr`).
   std::string stderr_text();
