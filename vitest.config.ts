@@ -22,8 +22,9 @@ export default defineConfig({
           name: "browser",
           environment: "node",
           include: ["app/tests/browser/**/*.test.ts"],
-          // One Chromium per file is plenty; more only fight over the machine's cores.
-          fileParallelism: false,
+          // Each file has its own Chromium and server. One Chromium page keeps about half of an
+          // eight-core machine busy: two files at a time fill it, more only make each page slower.
+          maxWorkers: 2,
           testTimeout: 30_000,
           hookTimeout: 60_000,
           // A poll waits for what the page will do: on a busy machine a screen can take longer than

@@ -174,6 +174,7 @@ Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
   spec.developer_tools = true;
 #endif
   spec.automation = deps.automation;
+  spec.painting = deps.painting;
   app->webview = create_webview(spec, *app->bridge);
   app->ops = window_ops(*app->window, *app->webview,
                         [self] { return self->tray != nullptr && tray_has_host(*self->tray); });
@@ -273,7 +274,7 @@ int run(int argc, char** argv) {
   gdk_set_program_class(identifier.c_str());
   // Here, with the display open and before the core's threads start: the choice may set a
   // variable of the environment, which the web processes inherit.
-  choose_webview_painting();
+  const Painting painting = choose_webview_painting();
 
   LibsecretStore secrets;
   ThreadTaskRunner tasks;
@@ -282,9 +283,10 @@ int run(int argc, char** argv) {
   // An install that a crash, a kill or a power cut left unfinished is undone before anything
   // else can touch its product (only the instance that stays running gets here).
   recover_unfinished_installs(paths);
-  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener,
-                                                    start, [&instance] { instance.server.reset(); },
-                                                    &exec_program, automation_requested(args)});
+  auto app =
+      start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener, start,
+                                             [&instance] { instance.server.reset(); },
+                                             &exec_program, automation_requested(args), painting});
   if (!app) {
     std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
     return kStartupFailure;

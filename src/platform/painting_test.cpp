@@ -1,4 +1,4 @@
-// The webview's painting: GPU painting unless the display's GL is drawn in software, and the
+// The webview's painting: WebKit's own unless the display's GL is drawn in software, and the
 // user's own setting of WebKit's variable above both.
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ TEST(Painting, TellsASoftwareDeviceByItsExtension) {
   }
 }
 
-TEST(Painting, PaintsOnTheCpuOnlyWhereTheGlIsSoftwareUnlessTheUserSaid) {
-  EXPECT_EQ(choose_painting(true, nullptr), Painting::Cpu);
+TEST(Painting, LeavesGlOnlyWhereTheGlIsSoftwareUnlessTheUserSaid) {
+  EXPECT_EQ(choose_painting(true, nullptr), Painting::Software);
   EXPECT_EQ(choose_painting(false, nullptr), Painting::Gpu);
   EXPECT_EQ(choose_painting(true, "0"), Painting::Gpu);
   EXPECT_EQ(choose_painting(false, "1"), Painting::Cpu);
@@ -48,7 +48,7 @@ class DisplayPainting : public ::testing::Test {
 TEST_F(DisplayPainting, FindsTheSoftwareRasteriserOfXvfbAndHandsCpuPaintingOn) {
   unsetenv(kCpuPaintingVariable);
   EXPECT_TRUE(display_gl_is_software());
-  EXPECT_EQ(choose_webview_painting(), Painting::Cpu);
+  EXPECT_EQ(choose_webview_painting(), Painting::Software);
   const char* handed_on = std::getenv(kCpuPaintingVariable);
   ASSERT_NE(handed_on, nullptr);
   EXPECT_STREQ(handed_on, "1");

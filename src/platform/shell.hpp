@@ -13,6 +13,7 @@
 #include "platform/app_context.hpp"
 #include "platform/bridge.hpp"
 #include "platform/main_window.hpp"
+#include "platform/painting.hpp"
 #include "platform/webview.hpp"
 #include "platform/window.hpp"
 
@@ -37,6 +38,8 @@ struct AppDeps {
   // Started with "--automation" in a build for tests: a WebDriver session may drive the view, and
   // the file dialogs answer from the test's file when it names one (automation.hpp).
   bool automation = false;
+  // How the view paints, as chosen once the display was open (painting.hpp).
+  Painting painting = Painting::Gpu;
 };
 
 struct App;

@@ -102,10 +102,12 @@ class WebviewTest : public ::testing::Test {
     run_for(std::chrono::milliseconds(10));
   }
 
-  WebKitWebView* open(const std::string& page = "index.html", std::filesystem::path data_dir = {}) {
+  WebKitWebView* open(const std::string& page = "index.html", std::filesystem::path data_dir = {},
+                      Painting painting = Painting::Gpu) {
     WebviewSpec spec;
     spec.context = &context_;
     spec.data_dir = std::move(data_dir);
+    spec.painting = painting;
     webview_ = create_webview(spec, *bridge_);
     WebKitWebView* view = widget_of(*webview_);
     g_signal_connect(view, "load-changed",
@@ -337,6 +339,32 @@ TEST_F(WebviewTest, BridgeIsOnlyInTheMainFrameAndHiddenFromThePageWorld) {
   EXPECT_EQ(
       page_call(view, "window.__MAVLET_BRIDGE__ = null; return typeof window.__MAVLET_BRIDGE__"),
       "\"object\"");
+}
+
+TEST_F(WebviewTest, LeavesGlAloneOnlyWhereTheDisplaysGlIsSoftware) {
+  const struct {
+    Painting painting;
+    WebKitHardwareAccelerationPolicy policy;
+    const char* webgl;  // what the page gets for a WebGL context
+  } cases[] = {
+      {Painting::Gpu, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS, "true"},
+      {Painting::Cpu, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS, "true"},
+      {Painting::Software, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "false"},
+  };
+  for (const auto& c : cases) {
+    WebKitWebView* view = open("index.html", {}, c.painting);
+    EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)),
+              c.policy)
+        << static_cast<int>(c.painting);
+    EXPECT_EQ(page_call(view, "return !!document.createElement('canvas').getContext('webgl')"),
+              c.webgl)
+        << static_cast<int>(c.painting);
+    // The page works either way: its bridge answers.
+    EXPECT_EQ(page_call(view, "return typeof window.__MAVLET_BRIDGE__.invoke"), "\"function\"");
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    webview_.reset();
+  }
 }
 
 TEST_F(WebviewTest, LocalStorageSurvivesANewView) {

@@ -13,6 +13,7 @@
 
 #include "platform/app_context.hpp"
 #include "platform/bridge.hpp"
+#include "platform/painting.hpp"
 
 namespace mavlet {
 
@@ -25,6 +26,8 @@ struct WebviewSpec {
   // The view is created controlled by automation and lets a WebDriver session drive it (only
   // builds for tests; see automation.hpp).
   bool automation = false;
+  // Painting::Software composites no layers through GL (see painting.hpp).
+  Painting painting = Painting::Gpu;
 };
 
 struct Webview;

@@ -68,6 +68,28 @@ return all("input, textarea, select").find(
   (el) => plain(el.getAttribute("aria-label")) === wanted || plain(el.placeholder) === wanted) || null;
 `;
 
+/**
+ * Runs in the page: with true, a transparent pixel in a corner changes its alpha by one step every
+ * frame, so that the page paints; with false, it goes again.
+ */
+const REPAINT_SCRIPT = `
+const on = arguments[0];
+const old = document.getElementById("__repaint");
+if (old) { cancelAnimationFrame(Number(old.dataset.frame)); old.remove(); }
+if (!on) return;
+const pixel = document.createElement("div");
+pixel.id = "__repaint";
+pixel.style.cssText = "position:fixed;top:0;left:0;width:1px;height:1px;z-index:2147483647;pointer-events:none";
+document.documentElement.append(pixel);
+let odd = false;
+const tick = () => {
+  odd = !odd;
+  pixel.style.background = odd ? "rgba(0,0,0,0.004)" : "rgba(0,0,0,0)";
+  pixel.dataset.frame = String(requestAnimationFrame(tick));
+};
+tick();
+`;
+
 /** Runs in the page: whether the element's box is the same two animation frames later. */
 const STILL_SCRIPT = `
 const [element, done] = arguments;
@@ -302,11 +324,21 @@ export class Launcher {
     this.answerDialogs({ save: path });
   }
 
-  /** Keeps a picture of the window's page as build/artifacts/window/NAME.png. */
+  /**
+   * Keeps a picture of the window's page as build/artifacts/window/NAME.png. WebKit takes the
+   * picture at the page's next paint; a page painted without composited layers (as under Xvfb)
+   * paints only when something on it changes, so a still screen would never hand one over. A
+   * pixel the eye cannot see is changed every frame until the picture is there.
+   */
   async screenshot(name: string): Promise<string> {
     mkdirSync(artifactsDir, { recursive: true });
     const file = `${artifactsDir}/${name}.png`;
-    writeFileSync(file, await this.driver.takeScreenshot(), "base64");
+    await this.driver.executeScript(REPAINT_SCRIPT, true);
+    try {
+      writeFileSync(file, await this.driver.takeScreenshot(), "base64");
+    } finally {
+      await this.driver.executeScript(REPAINT_SCRIPT, false).catch(() => undefined);
+    }
     return file;
   }
 
