@@ -9,9 +9,11 @@
 // the program and every process below it, ends the program, and prints, times in milliseconds
 // since just before the program was started:
 //
-//   frame MS STEP REST FLAT  every picture: STEP its mean distance (0 to 255 per channel) from
+//   frame MS STEP REST FLAT COVER
+//                            every picture: STEP its mean distance (0 to 255 per channel) from
 //                            the picture before it, REST from the last picture of the run, FLAT 1
-//                            when it is all one colour (a window not drawn yet)
+//                            when it is all one colour (a window not drawn yet), COVER the share
+//                            of it (0 to 1) drawn in another colour than its corner's
 //   window MS                when the window was mapped
 //   pss PID NAME KIB ANON    each process of the program, ANON the anonymous part of KIB
 //   pss-total KIB
@@ -96,11 +98,21 @@ double distance(const Frame& a, const Frame& b) {
   return total / static_cast<double>(a.cells.size());
 }
 
-bool flat(const Frame& frame) {
-  for (size_t i = 3; i < frame.cells.size(); ++i) {
-    if (std::abs(frame.cells[i] - frame.cells[i % 3]) > 4) return false;
+// The share of the cells (0 to 1) whose colour is not the first cell's, the window's background
+// in its corner; a frame covering none is all one colour (a window not drawn yet).
+double cover(const Frame& frame) {
+  const size_t cells = frame.cells.size() / 3;
+  if (cells == 0) return 0;
+  size_t drawn = 0;
+  for (size_t cell = 1; cell < cells; ++cell) {
+    for (size_t channel = 0; channel < 3; ++channel) {
+      if (std::abs(frame.cells[cell * 3 + channel] - frame.cells[channel]) > 4) {
+        ++drawn;
+        break;
+      }
+    }
   }
-  return true;
+  return static_cast<double>(drawn) / static_cast<double>(cells);
 }
 
 void dump(XImage* image, const std::string& dir, double ms) {
@@ -274,8 +286,9 @@ int main(int argc, char** argv) {
 
   for (size_t i = 0; i < frames.size(); ++i) {
     const double step = i == 0 ? 255 : distance(frames[i], frames[i - 1]);
-    std::printf("frame %.1f %.2f %.2f %d\n", frames[i].ms, step, distance(frames[i], frames.back()),
-                flat(frames[i]) ? 1 : 0);
+    const double drawn = cover(frames[i]);
+    std::printf("frame %.1f %.2f %.2f %d %.4f\n", frames[i].ms, step,
+                distance(frames[i], frames.back()), drawn == 0 ? 1 : 0, drawn);
   }
   XCloseDisplay(display);
   return 0;

@@ -4,8 +4,10 @@
 # in a desktop of its own (Xvfb, a private bus, an unlocked keyring), as the X server delivers the
 # window's pictures:
 #
-#   first paint  exec to the first picture that is more than the window's plain background: the
-#                sign-in screen's first frame (its card then fades in); the trivial page's text
+#   first paint  exec to the first picture of the screen: the trivial page's text (the first
+#                picture that is more than the window's plain background); the launcher's sign-in
+#                screen, its glows and its card fading in (the first picture drawn over at least a
+#                tenth of the window: the boot screen before it, a spinner and a line, is not)
 #   settled      exec to the first picture of the settled screen (the entrance animations done)
 #   memory       proportional set size of the program's processes (UI, web and network process)
 #                idle on that screen 10 s after the start
@@ -36,6 +38,8 @@ settle=10
 # A settled screen: no cell of 20 x 20 pixels further than this from the last picture, on average
 # per colour channel (0 to 255). Below what the eye tells apart; above the noise of a blur.
 match=1.0
+# How much of the window a picture must cover to be the screen itself, for each program.
+declare -A screen_cover=([trivial]=0 [launcher]=0.1)
 # The launcher never reaches the service on its sign-in screen; an address nothing answers keeps
 # it from ever trying the real one.
 export MAVLET_CORE_URL=http://127.0.0.1:9
@@ -47,8 +51,8 @@ trap 'rm -rf "$work"' EXIT
 start() { # NAME PROGRAM N
   local out=$work/$1-$3.txt
   "$build/mavlet-paint-probe" --settle "$settle" -- "$2" >"$out"
-  awk -v tolerance="$match" '
-    $1 == "frame" && $5 == 0 && first == "" { first = $2 }
+  awk -v tolerance="$match" -v cover="${screen_cover[$1]}" '
+    $1 == "frame" && $5 == 0 && $6 >= cover && first == "" { first = $2 }
     $1 == "frame" && $5 == 0 && $4 <= tolerance && settled == "" { settled = $2 }
     $1 == "pss-total" { pss = $2 }
     END { if (first == "") first = settled = "nan"; print first, settled, pss }' "$out"

@@ -278,6 +278,8 @@ int run(int argc, char** argv) {
 
   LibsecretStore secrets;
   ThreadTaskRunner tasks;
+  // While the window and the page load: the page's first command asks the store.
+  tasks.spawn([&secrets] { secrets.connect_ahead(); });
   GioSystemOpener opener;
   AppPaths paths = default_app_paths();
   // An install that a crash, a kill or a power cut left unfinished is undone before anything

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,12 @@ Paths take_paths(gchar** paths) {
 }
 
 // The process-wide service of libsecret: one connection and one encrypted session for all calls.
-// A service opened per call would leave its session behind in the daemon until the process ends.
+// A service opened per call would leave its session behind in the daemon until the process ends,
+// and so would each of two first calls at once: the first one connects while the other waits.
+std::mutex connecting;
+
 Outcome<ServicePtr> connect(const char* operation, const std::string& key) {
+  const std::lock_guard lock(connecting);
   GError* raw = nullptr;
   ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw));
   ErrorPtr error(raw);
@@ -170,6 +175,10 @@ Outcome<Reading> read_once(SecretService* service, const std::string& key) {
 }
 
 }  // namespace
+
+void LibsecretStore::connect_ahead() {
+  static_cast<void>(connect("connect", ""));
+}
 
 Outcome<std::optional<std::string>> LibsecretStore::get(std::string_view key_view) {
   const std::string key(key_view);

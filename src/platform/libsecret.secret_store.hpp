@@ -18,6 +18,12 @@ namespace mavlet {
 
 class LibsecretStore final : public SecretStore {
  public:
+  // Opens the process's connection and encrypted session with the service, which every later
+  // call shares: the D-Bus handshake and the session's key exchange are most of a first call's
+  // time, and the launcher's first call (is anyone signed in?) holds up its first screen. A
+  // failure is left to the calls to report.
+  void connect_ahead();
+
   Outcome<std::optional<std::string>> get(std::string_view key) override;
   Outcome<Done> set(std::string_view key, std::string_view secret) override;
   Outcome<Done> remove(std::string_view key) override;

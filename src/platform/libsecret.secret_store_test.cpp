@@ -245,6 +245,22 @@ TEST_F(LibsecretStoreTest, CallsFromManyThreadsAtOnce) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << "thread " << t;
 }
 
+// The launcher connects ahead on a thread of its own while its first commands may already call.
+TEST(LibsecretConnectAheadTest, CallsMadeWhileItConnectsWorkAsEver) {
+  if (!session_is("unlocked")) GTEST_SKIP() << needs("unlocked");
+  LibsecretStore store;
+  std::thread ahead([&store] { store.connect_ahead(); });
+  const auto set = store.set(kAccessTokenKey, "ahead");
+  const auto read = store.get(kAccessTokenKey);
+  ahead.join();
+  store.connect_ahead();
+  ASSERT_TRUE(set.ok()) << set.error().detail();
+  ASSERT_TRUE(read.ok()) << read.error().detail();
+  EXPECT_EQ(read->value_or("none"), "ahead");
+  EXPECT_TRUE(store.remove(kAccessTokenKey).ok());
+  EXPECT_EQ(store.get(kAccessTokenKey)->value_or("none"), "none");
+}
+
 // Sign-out and a refused token refresh may delete the pair while another command reads it. An
 // item deleted under a caller is a missing item, never a failure.
 TEST_F(LibsecretStoreTest, ItemsDeletedUnderACallerAreMissingNotFailures) {
