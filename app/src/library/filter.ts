@@ -40,11 +40,13 @@ export interface FilterOption {
   count: number;
 }
 
-const collator = new Intl.Collator("fa");
+// Built on first use, not while the page starts: the locale's collation data takes a while.
+let collator: Intl.Collator | undefined;
+const compareFa = (a: string, b: string) => (collator ??= new Intl.Collator("fa")).compare(a, b);
 
 function ranked(counts: Map<string, number>, label: (value: string) => string): FilterOption[] {
   return [...counts]
-    .sort(([a, na], [b, nb]) => nb - na || collator.compare(a, b))
+    .sort(([a, na], [b, nb]) => nb - na || compareFa(a, b))
     .map(([value, count]) => ({ value, label: label(value), count }));
 }
 

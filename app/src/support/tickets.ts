@@ -39,17 +39,20 @@ export function groupByDay(messages: TicketMessage[]): MessageGroup[] {
   return groups;
 }
 
-const clock = new Intl.DateTimeFormat("fa-IR", {
-  hour: "2-digit",
-  minute: "2-digit",
-  hourCycle: "h23",
-  timeZone: "Asia/Tehran",
-});
+// Built on first use, not while the page starts: see the formatters of @mavlet/ui.
+let clock: Intl.DateTimeFormat | undefined;
+const clockFormat = () =>
+  (clock ??= new Intl.DateTimeFormat("fa-IR", {
+    hour: "2-digit",
+    minute: "2-digit",
+    hourCycle: "h23",
+    timeZone: "Asia/Tehran",
+  }));
 
 /** Hour and minute in Tehran; nothing for a time that is not one. */
 export function messageTime(value: string): string {
   const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? "" : clock.format(date);
+  return Number.isNaN(date.getTime()) ? "" : clockFormat().format(date);
 }
 
 /** Who wrote a message: the support team, nobody for the system's own lines, or the user. */

@@ -1,18 +1,32 @@
 const LOCALE = "fa-IR";
 const ZONE = "Asia/Tehran";
 
-// One formatter per style: building an Intl formatter costs far more than using one.
-const numberFormat = new Intl.NumberFormat(LOCALE, { maximumFractionDigits: 3 });
-const gigaFormat = new Intl.NumberFormat(LOCALE, { maximumFractionDigits: 1 });
-const dateLong = new Intl.DateTimeFormat(LOCALE, { dateStyle: "long", timeZone: ZONE });
-const dateTime = new Intl.DateTimeFormat(LOCALE, { dateStyle: "medium", timeStyle: "short", timeZone: ZONE });
-const dateShort = new Intl.DateTimeFormat(LOCALE, { dateStyle: "short", timeZone: ZONE });
-const partsFormat = new Intl.DateTimeFormat(LOCALE, {
-  day: "numeric",
-  month: "long",
-  year: "numeric",
-  timeZone: ZONE,
-});
+/**
+ * One formatter per style, each built on its first use: building an Intl formatter costs far more
+ * than using one, and the first one of the locale and time zone loads their data, some 15 ms that
+ * the start of the page (its sign-in screen formats nothing) would otherwise wait for.
+ */
+function once<T>(build: () => T): () => T {
+  let built: T | undefined;
+  return () => (built ??= build());
+}
+
+const numberFormat = once(() => new Intl.NumberFormat(LOCALE, { maximumFractionDigits: 3 }));
+const gigaFormat = once(() => new Intl.NumberFormat(LOCALE, { maximumFractionDigits: 1 }));
+const dateLong = once(() => new Intl.DateTimeFormat(LOCALE, { dateStyle: "long", timeZone: ZONE }));
+const dateTime = once(
+  () => new Intl.DateTimeFormat(LOCALE, { dateStyle: "medium", timeStyle: "short", timeZone: ZONE }),
+);
+const dateShort = once(() => new Intl.DateTimeFormat(LOCALE, { dateStyle: "short", timeZone: ZONE }));
+const partsFormat = once(
+  () =>
+    new Intl.DateTimeFormat(LOCALE, {
+      day: "numeric",
+      month: "long",
+      year: "numeric",
+      timeZone: ZONE,
+    }),
+);
 
 export interface MoneyLike {
   amount: number;
@@ -23,7 +37,7 @@ export interface TitledProduct {
   titleEn: string;
 }
 
-export const formatNumber = (n: number): string => numberFormat.format(n);
+export const formatNumber = (n: number): string => numberFormat().format(n);
 
 const PERSIAN_DIGITS = "۰۱۲۳۴۵۶۷۸۹";
 export const toPersianDigits = (v: string | number): string =>
@@ -38,7 +52,7 @@ export const formatDeduction = (money: MoneyLike): string =>
 
 export function formatSize(bytes: number): string {
   const giga = bytes / 1_000_000_000;
-  if (giga >= 1) return `${gigaFormat.format(giga)} گیگابایت`;
+  if (giga >= 1) return `${gigaFormat().format(giga)} گیگابایت`;
   return `${formatNumber(Math.round(bytes / 1_000_000))} مگابایت`;
 }
 
@@ -47,10 +61,10 @@ function toDate(value: string | number | Date): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
-function formatWith(format: Intl.DateTimeFormat) {
+function formatWith(format: () => Intl.DateTimeFormat) {
   return (value: string | number | Date): string => {
     const date = toDate(value);
-    return date ? format.format(date) : String(value);
+    return date ? format().format(date) : String(value);
   };
 }
 
@@ -63,7 +77,7 @@ export function dateParts(
 ): { day: string; month: string; year: string } | null {
   const date = toDate(value);
   if (!date) return null;
-  const parts = partsFormat.formatToParts(date);
+  const parts = partsFormat().formatToParts(date);
   const pick = (type: Intl.DateTimeFormatPartTypes) => parts.find((p) => p.type === type)?.value;
   const day = pick("day");
   const month = pick("month");
