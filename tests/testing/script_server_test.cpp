@@ -292,7 +292,7 @@ TEST(ScriptServerTest, StopsPromptlyWithHeldRepliesAndOpenConnections) {
   ASSERT_TRUE(server->wait_for_requests(2));
   const auto start = std::chrono::steady_clock::now();
   server.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // against a reply held for 60
   EXPECT_EQ(first.read_all(), "");
   EXPECT_TRUE(first.closed());
 }

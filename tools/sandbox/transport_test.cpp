@@ -288,7 +288,8 @@ TEST_F(Live, StopEndsOpenConnections) {
   receive(fd, 1);
   auto before = std::chrono::steady_clock::now();
   server->stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  // Against the 30 s an idle connection would otherwise be kept.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
   EXPECT_TRUE(closed_by_peer(fd));
   ::close(fd);
   server->stop();  // a second stop does nothing

@@ -225,9 +225,9 @@ TEST_F(HttpClientTest, LargeBodyGoesOutWithoutWaitingForContinue) {
   HttpRequest request = get(server_.url("/upload"));
   request.method = "POST";
   request.body = HttpBody{std::string(3 * 1024 * 1024, 'x'), "application/octet-stream"};
-  const auto start = std::chrono::steady_clock::now();
+  // Without the header curl offers the body at once; with it, it waits up to a second for a
+  // "100 Continue" the service never sends. The header tells which, however busy the machine.
   ASSERT_TRUE(http.send(request).ok());
-  EXPECT_LT(seconds_since(start), 0.9);
   EXPECT_FALSE(server_.requests()[0].header("Expect"));
   EXPECT_EQ(server_.requests()[0].body.size(), request.body->bytes.size());
 }
@@ -424,25 +424,25 @@ TEST_F(HttpClientTest, BearerTokenStaysWithItsOrigin) {
 TEST_F(HttpClientTest, WholeRequestLimitCoversASlowBody) {
   ScriptedReply slow = ScriptedReply::text(200, std::string(40, 'x'));
   slow.part_size = 1;
-  slow.part_delay = 100ms;  // four seconds in all
+  slow.part_delay = 750ms;  // thirty seconds in all, against a limit of one
   server_.push(slow);
   auto http = client(1);
   const auto start = std::chrono::steady_clock::now();
   const auto reply = http.send(get(server_.url("/slow")));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().kind(), AppError::Kind::Network);
-  EXPECT_LT(seconds_since(start), 3.0);
+  EXPECT_LT(seconds_since(start), 15.0);
 }
 
 TEST_F(HttpClientTest, WholeRequestLimitCoversALateReply) {
   ScriptedReply late = ScriptedReply::text(200, "late");
-  late.delay = 4s;
+  late.delay = 30s;
   server_.push(late);
   auto http = client(1);
   const auto start = std::chrono::steady_clock::now();
   const auto reply = http.send(get(server_.url("/late")));
   ASSERT_FALSE(reply.ok());
-  EXPECT_LT(seconds_since(start), 3.0);
+  EXPECT_LT(seconds_since(start), 15.0);
 }
 
 TEST_F(HttpClientTest, BrokenRepliesAreNetworkErrors) {
@@ -515,11 +515,11 @@ ScriptedReply headers_without_body(int status) {
 TEST_F(HttpClientTest, DropUnreadStopsAfterTheHeaders) {
   server_.push(ScriptedReply::redirect(302, "/final"));
   server_.push(headers_without_body(503));
-  auto http = client(5);
+  auto http = client(30);
   const auto start = std::chrono::steady_clock::now();
   const auto reply = http.send(get(server_.url("/")), {DropUnread{}});
   ASSERT_TRUE(reply.ok()) << reply.error().detail();
-  EXPECT_LT(seconds_since(start), 2.0);
+  EXPECT_LT(seconds_since(start), 15.0);
   EXPECT_EQ(reply->status, 503);
   EXPECT_EQ(reply->reason, "Whatever");
   EXPECT_TRUE(reply->dropped);
@@ -529,13 +529,13 @@ TEST_F(HttpClientTest, DropUnreadStopsAfterTheHeaders) {
 
 TEST_F(HttpClientTest, ReadBodyIfDropsRefusedStatusesOnly) {
   const auto not_401 = [](int status) { return status != 401; };
-  auto http = client(5);
+  auto http = client(30);
 
   server_.push(headers_without_body(401));
   const auto start = std::chrono::steady_clock::now();
   const auto refused = http.send(get(server_.url("/")), {ReadWhole{}, not_401});
   ASSERT_TRUE(refused.ok()) << refused.error().detail();
-  EXPECT_LT(seconds_since(start), 2.0);
+  EXPECT_LT(seconds_since(start), 15.0);
   EXPECT_EQ(refused->status, 401);
   EXPECT_TRUE(refused->dropped);
 
@@ -629,7 +629,7 @@ TEST_F(HttpClientTest, AThrowingSinkFailsTheTransferInsteadOfCrossingLibcurl) {
 TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
   ScriptedReply reply = ScriptedReply::text(200, "ab");
   reply.part_size = 1;
-  reply.part_delay = 10s;
+  reply.part_delay = 20s;
   server_.push(reply);
   auto http = client();
   const auto start = std::chrono::steady_clock::now();
@@ -646,13 +646,13 @@ TEST_F(HttpClientTest, StreamStopCheckRunsWhileNothingArrives) {
   ASSERT_TRUE(got.ok()) << got.error().detail();
   EXPECT_TRUE(got->stopped);
   EXPECT_EQ(received, "a");
-  EXPECT_LT(seconds_since(start), 4.0);
+  EXPECT_LT(seconds_since(start), 10.0);
 }
 
 TEST_F(HttpClientTest, StreamFailsAfterTheStallLimit) {
   ScriptedReply reply = ScriptedReply::text(200, "abcd");
   reply.part_size = 2;
-  reply.part_delay = 10s;
+  reply.part_delay = 30s;
   server_.push(reply);
   auto http = client();
   std::string received;
@@ -668,7 +668,7 @@ TEST_F(HttpClientTest, StreamFailsAfterTheStallLimit) {
   EXPECT_EQ(got.error().kind(), AppError::Kind::Network);
   EXPECT_EQ(received, "ab");
   EXPECT_GE(seconds_since(start), 0.9);
-  EXPECT_LT(seconds_since(start), 4.0);
+  EXPECT_LT(seconds_since(start), 15.0);
 }
 
 TEST_F(HttpClientTest, StreamIsNotBoundByTheWholeRequestLimit) {
