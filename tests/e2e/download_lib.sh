@@ -30,7 +30,7 @@ mark_events() {
 # wait_event TEXT [SECONDS]: sets $event to the first event after the mark that contains TEXT,
 # reading the runner's output as long as needed; the mark moves past it.
 wait_event() {
-  local limit=${2:-30} line found
+  local limit=${2:-30} line found partial=""
   local deadline=$((SECONDS + limit))
   while true; do
     found=$(tail -n +"$((event_mark + 1))" "$work/events" | grep -n -F -m1 -- "$1" || true)
@@ -41,11 +41,16 @@ wait_event() {
     fi
     ((SECONDS < deadline)) || fail "no event with '$1' in ${limit} s; last events: $(tail -n 3 "$work/events")"
     if IFS= read -r -t 1 line <&"${INVOKE[0]}"; then
+      line=$partial$line partial=""
       if [[ $line == '{"event":'* ]]; then
         echo "$line" >>"$work/events"
       else
         echo "$line" >>"$work/answers"
       fi
+    else
+      # A read whose second ran out in the middle of a line (bash reads a pipe byte by byte)
+      # hands back what it had; the rest of the line comes with the next read.
+      partial+=$line
     fi
   done
 }
