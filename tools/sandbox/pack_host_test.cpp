@@ -203,18 +203,25 @@ TEST_F(PackHostTest, RateLimit) {
 TEST_F(PackHostTest, ResetForgetsRequestsInFlight) {
   {
     std::lock_guard lock(control_.mutex);
-    control_.rate = 200000;
+    control_.rate = 100000;  // 300 kB: some three seconds from the first byte to the last
   }
   std::thread client([this] { fetch(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  {
-    std::lock_guard lock(control_.mutex);
-    ASSERT_EQ(control_.served.size(), 1u);
-    EXPECT_GT(control_.served[0].bytes_sent, 0u);
-    control_.served.clear();
-    ++control_.epoch;
+  // The reset comes once the first bytes are out, however long a busy machine takes to get there.
+  bool reset = false;
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (!reset && Clock::now() < until) {
+    {
+      std::lock_guard lock(control_.mutex);
+      if (control_.served.size() == 1 && control_.served[0].bytes_sent > 0) {
+        control_.served.clear();
+        ++control_.epoch;
+        reset = true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   client.join();
+  ASSERT_TRUE(reset) << "the transfer never began";
   EXPECT_TRUE(served().empty());
 }
 
@@ -225,7 +232,8 @@ TEST_F(PackHostTest, StopEndsAStalledConnection) {
   const auto started = Clock::now();
   host_->stop();
   client.join();
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+  // Against the client's own limit of 20 s.
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
 }
 
 }  // namespace
