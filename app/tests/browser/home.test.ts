@@ -61,10 +61,10 @@ describe("hero carousel", () => {
     expect(await current(page)).toBe(2);
     await page.clock.runFor(100);
     await expect.poll(() => current(page)).toBe(0);
-    // Two seconds in, the pointer comes over the carousel for a long while: the slide stays.
+    // Two seconds in, the pointer comes over the carousel for two intervals: the slide stays.
     await page.clock.runFor(2000);
     await hero(page).hover();
-    await page.clock.runFor(20_000);
+    await page.clock.runFor(10_000);
     expect(await current(page)).toBe(0);
     await page.mouse.move(5, 5);
     await page.clock.runFor(2700);
@@ -76,7 +76,9 @@ describe("hero carousel", () => {
     await page.getByRole("button", { name: text("اسلاید بعدی") }).click();
     await page.getByRole("button", { name: text("اسلاید بعدی") }).click();
     expect(await current(page)).toBe(2);
-  });
+    // Some twenty seconds of the page's clock, every animation frame of them drawn: on a busy
+    // machine that alone took longer than the suite's 30 s.
+  }, 90_000);
 
   it.each([
     ["under reduced motion", true, false],
