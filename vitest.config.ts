@@ -25,7 +25,10 @@ export default defineConfig({
           // Each file has its own Chromium and server. One Chromium page keeps about half of an
           // eight-core machine busy: two files at a time fill it, more only make each page slower.
           maxWorkers: 2,
-          testTimeout: 30_000,
+          // A limit for a test that hangs, not a measure of speed: with two test streams side by
+          // side, tests that take 2 s on a quiet machine took 20 to 30 s, the slowest (walking a
+          // page's clock through many seconds of animation frames) more than 30.
+          testTimeout: 120_000,
           hookTimeout: 60_000,
           // A poll waits for what the page will do: on a busy machine a screen can take longer than
           // the default second to subscribe or to draw, and a poll only fails when it never does.

@@ -76,9 +76,7 @@ describe("hero carousel", () => {
     await page.getByRole("button", { name: text("اسلاید بعدی") }).click();
     await page.getByRole("button", { name: text("اسلاید بعدی") }).click();
     expect(await current(page)).toBe(2);
-    // Some twenty seconds of the page's clock, every animation frame of them drawn: on a busy
-    // machine that alone took longer than the suite's 30 s.
-  }, 90_000);
+  });
 
   it.each([
     ["under reduced motion", true, false],
