@@ -11,6 +11,9 @@ export default defineConfig({
           // The command-name test imports every module of the interface in its set-up; the first
           // transform of all of them takes longer than the default 10 s on a busy machine.
           hookTimeout: 60_000,
+          // A limit for a test that hangs: the lint test's first run of ESLint loads the whole
+          // TypeScript project, which on a busy machine took longer than the default 5 s.
+          testTimeout: 60_000,
         },
         define: {
           __MAVLET_SITE_ORIGIN__: JSON.stringify("https://mavlet.ir"),
