@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,9 +24,22 @@ namespace {
 
 using nlohmann::json;
 
+// The running service: a test that ends early kills it, since it holds the test's output open and
+// ctest would wait for that until its own time-out.
 struct Child {
   pid_t pid = -1;
   int out = -1;
+  Child() = default;
+  Child(Child&& other) noexcept
+      : pid(std::exchange(other.pid, -1)), out(std::exchange(other.out, -1)) {}
+  Child& operator=(Child&&) = delete;
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) ::close(out);
+  }
 };
 
 Child spawn_sandbox(std::vector<std::string> args) {
@@ -47,10 +61,11 @@ Child spawn_sandbox(std::vector<std::string> args) {
   return child;
 }
 
-// The child's first line of output, or "" after five seconds.
+// The child's first line of output, or what came of it in a minute: making its catalogue and
+// packs took the sanitizer build over five seconds on a busy machine.
 std::string first_line(int fd) {
   std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 100) <= 0) continue;
@@ -61,9 +76,9 @@ std::string first_line(int fd) {
   return line;
 }
 
-int wait_exit(pid_t pid) {
+int wait_exit(Child& child) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(std::exchange(child.pid, -1), &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -117,14 +132,12 @@ TEST(SandboxBinary, AnnouncesItsPortAndServesOverLoopback) {
   EXPECT_EQ(json::parse(login.body)["data"]["expiresIn"], 2);
 
   ::kill(child.pid, SIGTERM);
-  EXPECT_EQ(wait_exit(child.pid), 0);
-  ::close(child.out);
+  EXPECT_EQ(wait_exit(child), 0);
 }
 
 TEST(SandboxBinary, RefusesBadOptions) {
   Child child = spawn_sandbox({"--port", "nope"});
-  EXPECT_EQ(wait_exit(child.pid), 2);
-  ::close(child.out);
+  EXPECT_EQ(wait_exit(child), 2);
 }
 
 }  // namespace
