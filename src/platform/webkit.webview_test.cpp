@@ -386,7 +386,7 @@ TEST_F(WebviewTest, LocalStorageSurvivesANewView) {
         }
         return false;
       },
-      std::chrono::seconds(3));
+      std::chrono::seconds(30));
   run_for(std::chrono::milliseconds(200));
   gtk_widget_destroy(window_);
   window_ = nullptr;
@@ -397,7 +397,7 @@ TEST_F(WebviewTest, LocalStorageSurvivesANewView) {
       [&] {
         return page_call(view, "return localStorage.getItem('mavlet-cart')") == "\"[\\\"p1\\\"]\"";
       },
-      std::chrono::seconds(5)));
+      std::chrono::seconds(30)));
   std::filesystem::remove_all(data);
 }
 

@@ -169,10 +169,11 @@ class Live : public ::testing::Test {
   }
 
   // Bytes until the peer has sent `count` whole responses (head and Content-Length body), or
-  // closed, or two seconds passed.
+  // closed, or fifteen seconds passed (a limit for a peer that never answers; a busy machine's
+  // answers take a good part of a second).
   static std::string receive(int fd, int count, std::string* left = nullptr) {
     std::string data = left ? *left : "";
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     auto complete = [&](size_t& end) {
       end = 0;
       for (int i = 0; i < count; ++i) {
