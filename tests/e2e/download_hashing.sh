@@ -21,23 +21,37 @@ wait_event '"state":"done"' 60
 expect_verified "$bench_dir/pack.mpk"
 size=$(size_of "$bench_dir/pack.mpk")
 
+# asked_while_checked COMMAND STATE: starts the pack again and sends COMMAND once it is being
+# checked, until the run ends in STATE; sets $start to the mark before that run. A command that
+# comes after the check's last look at the flags is too late for it (the run is "done"): the
+# runner reads its commands between ours, so on a busy machine that happens now and then, and the
+# test asks again, downloading the pack anew first if a cancel that found the product idle took it.
+asked_while_checked() {
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    if [[ ! -e $bench_dir/pack.mpk ]]; then
+      start_bench
+      wait_event '"state":"done"' 60
+    fi
+    start_bench
+    start=$event_mark
+    wait_event '"state":"verifying"'
+    send "$1"
+    wait_any_event 60 "\"state\":\"$2\"" '"state":"done"'
+    [[ $(field state) == "$2" ]] && return 0
+  done
+  fail "each of ten times, $1 came after the check"
+}
+
 # Pause while the pack is checked again: "paused" with the pack counted, and a resume finishes.
-start=$event_mark
-start_bench
-wait_event '"state":"verifying"'
-send 'download_pause {"productId":"demo-game"}'
-wait_event '"state":"paused"'
+asked_while_checked 'download_pause {"productId":"demo-game"}' paused
 [[ $(field downloadedBytes) == "$size" ]] || fail "paused: $event"
 [[ $(states_since "$start") == "verifying paused" ]] || fail "$(states_since "$start")"
 start_bench
 wait_event '"state":"done"' 60
 
 # Cancel while it is checked again: the product's downloads go, and no "done" follows.
-start=$event_mark
-start_bench
-wait_event '"state":"verifying"'
-send 'download_cancel {"productId":"demo-game"}'
-wait_event '"state":"cancelled"'
+asked_while_checked 'download_cancel {"productId":"demo-game"}' cancelled
 [[ $(field version) == bench && $(field totalBytes) == "$size" ]] || fail "cancelled: $event"
 [[ ! -e $data/downloads/demo-game ]] || fail "the product folder is still there"
 sleep 0.3

@@ -30,16 +30,23 @@ mark_events() {
 # wait_event TEXT [SECONDS]: sets $event to the first event after the mark that contains TEXT,
 # reading the runner's output as long as needed; the mark moves past it.
 wait_event() {
-  local limit=${2:-30} line found partial=""
+  wait_any_event "${2:-30}" "$1"
+}
+
+# wait_any_event SECONDS TEXT...: as wait_event, for the first event that contains any TEXT.
+wait_any_event() {
+  local limit=$1 line found partial="" text patterns=()
+  shift
+  for text in "$@"; do patterns+=(-e "$text"); done
   local deadline=$((SECONDS + limit))
   while true; do
-    found=$(tail -n +"$((event_mark + 1))" "$work/events" | grep -n -F -m1 -- "$1" || true)
+    found=$(tail -n +"$((event_mark + 1))" "$work/events" | grep -n -F -m1 "${patterns[@]}" || true)
     if [[ -n $found ]]; then
       event=${found#*:}
       event_mark=$((event_mark + ${found%%:*}))
       return 0
     fi
-    ((SECONDS < deadline)) || fail "no event with '$1' in ${limit} s; last events: $(tail -n 3 "$work/events")"
+    ((SECONDS < deadline)) || fail "no event with '$*' in ${limit} s; last events: $(tail -n 3 "$work/events")"
     if IFS= read -r -t 1 line <&"${INVOKE[0]}"; then
       line=$partial$line partial=""
       if [[ $line == '{"event":'* ]]; then
