@@ -55,7 +55,7 @@ describe("hero carousel", () => {
     });
     await runUntil(page, page.getByRole("button", { name: "اسلاید 3", exact: true }));
     await page.getByRole("button", { name: "اسلاید 3", exact: true }).click();
-    expect(await current(page)).toBe(2);
+    await expect.poll(() => current(page)).toBe(2);
     await page.mouse.move(5, 5);
     await page.clock.runFor(4700);
     expect(await current(page)).toBe(2);
@@ -71,11 +71,14 @@ describe("hero carousel", () => {
     expect(await current(page)).toBe(0);
     await page.clock.runFor(100);
     await expect.poll(() => current(page)).toBe(1);
+    // Each click is looked for on the page before the next: a second click that came before the
+    // page had drawn the first one's slide would step from the same slide again.
     await page.getByRole("button", { name: text("اسلاید قبلی") }).click();
-    expect(await current(page)).toBe(0);
+    await expect.poll(() => current(page)).toBe(0);
     await page.getByRole("button", { name: text("اسلاید بعدی") }).click();
+    await expect.poll(() => current(page)).toBe(1);
     await page.getByRole("button", { name: text("اسلاید بعدی") }).click();
-    expect(await current(page)).toBe(2);
+    await expect.poll(() => current(page)).toBe(2);
   });
 
   it.each([
@@ -97,7 +100,7 @@ describe("hero carousel", () => {
     expect(await current(page)).toBe(0);
     expect(await hero(page).locator(".dot-sweep").count()).toBe(reducedMotion ? 0 : 1);
     await page.getByRole("button", { name: "اسلاید 2", exact: true }).click();
-    expect(await current(page)).toBe(1);
+    await expect.poll(() => current(page)).toBe(1);
   });
 
   it("shows one slide without controls and at most eight of nine", async () => {
