@@ -7,9 +7,11 @@
 
 namespace mavlet::testing {
 
-// Runs the main context until `done` holds or `timeout` has passed; true when it holds.
+// Runs the main context until `done` holds or `timeout` has passed; true when it holds. The
+// limit is for what never comes: the sanitizer build of the launcher took over 15 s to put its
+// tray item up beside a second test stream.
 bool run_until(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(15));
+               std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Runs the main context for `duration`, for checks that something does NOT happen.
 void run_for(std::chrono::milliseconds duration);
