@@ -225,8 +225,9 @@ TEST_F(HttpClientTest, LargeBodyGoesOutWithoutWaitingForContinue) {
   HttpRequest request = get(server_.url("/upload"));
   request.method = "POST";
   request.body = HttpBody{std::string(3 * 1024 * 1024, 'x'), "application/octet-stream"};
-  // Without the header curl offers the body at once; with it, it waits up to a second for a
-  // "100 Continue" the service never sends. The header tells which, however busy the machine.
+  // With the header, curl holds the body back for up to a second until the service answers
+  // "100 Continue"; many services never do. This server answers it at once, so no time tells the
+  // two apart: the header does.
   ASSERT_TRUE(http.send(request).ok());
   EXPECT_FALSE(server_.requests()[0].header("Expect"));
   EXPECT_EQ(server_.requests()[0].body.size(), request.body->bytes.size());
