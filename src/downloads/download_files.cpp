@@ -15,6 +15,13 @@ Outcome<std::filesystem::path> downloads_dir(const AppPaths& paths) {
   return paths.data_dir / "downloads";
 }
 
+void remove_product_downloads(TaskRunner& tasks, const std::filesystem::path& product_dir) {
+  tasks.run_blocking([&product_dir] {
+    std::error_code ignored;
+    std::filesystem::remove_all(product_dir, ignored);
+  });
+}
+
 std::string pack_file_name(const std::optional<std::string>& component) {
   if (!component || component->empty()) return "pack.mpk";
   return "pack." + *component + ".mpk";

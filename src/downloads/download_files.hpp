@@ -31,6 +31,11 @@ inline constexpr std::string_view kSidecarSuffix = ".json";
 // is unknown.
 Outcome<std::filesystem::path> downloads_dir(const AppPaths& paths);
 
+// Removes one product's folder with every version in it, on the blocking pool. Nothing to
+// remove, or a file that will not go, is no failure: what is left is only what a later run
+// checks again anyway.
+void remove_product_downloads(TaskRunner& tasks, const std::filesystem::path& product_dir);
+
 // "pack.mpk" for no component or an empty one, else "pack.{component}.mpk".
 std::string pack_file_name(const std::optional<std::string>& component);
 

@@ -107,11 +107,7 @@ struct Run {
   // leaves the files as the next run will find them. `present` is what a "paused" event shows.
   Interrupt end(Interrupt interrupt, std::uint64_t present) const {
     if (interrupt == Interrupt::Cancelled) {
-      const fs::path folder = product_dir;
-      services.tasks.run_blocking([&folder] {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-      });
+      remove_product_downloads(services.tasks, product_dir);
       last_event = progress(kStateCancelled, 0);
     } else if (interrupt == Interrupt::Paused) {
       last_event = progress(kStatePaused, present);

@@ -14,6 +14,7 @@
 // hashed, with every chunk, and about once a second while the pack host is silent.
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,10 @@ struct DownloadFlags {
   std::atomic<bool> running{false};
   std::atomic<bool> paused{false};
   std::atomic<bool> cancelled{false};
+  // Held by a job from its last look at `cancelled` until its last event is out, and by a cancel
+  // for its whole length: a cancel then either reaches the job, or finds the product idle only
+  // after the job's last event, so that its "cancelled" never comes before the "done" it undoes.
+  std::mutex ending;
 };
 
 struct DownloadRequest {

@@ -46,6 +46,37 @@ Result<std::shared_ptr<FileLock>, int> lock_product(const Services& services,
   return std::make_shared<FileLock>(std::move(lock).value());
 }
 
+// The folder of the product's downloads, once its id and the data folder are known to be usable.
+Outcome<std::filesystem::path> product_folder(const Services& services,
+                                              const std::string& product_id) {
+  if (auto checked = check_product_id(product_id); !checked) {
+    return fail(std::move(checked).error());
+  }
+  auto folder = downloads_dir(services.paths);
+  if (!folder) return fail(std::move(folder).error());
+  return *folder / product_id;
+}
+
+// How a run that a cancel overtook ends: as the job's own cancel says it when the run got as far
+// as the manifest, else as an idle cancel does.
+DownloadProgress cancelled_run(const DownloadRequest& request,
+                               const Outcome<DownloadProgress>& outcome) {
+  if (outcome) {
+    DownloadProgress cancelled = *outcome;
+    cancelled.state = std::string(kStateCancelled);
+    cancelled.downloadedBytes = 0;
+    cancelled.error.reset();
+    return cancelled;
+  }
+  return {request.product_id,
+          request.product_id,
+          request.version.value_or(""),
+          std::string(kStateCancelled),
+          0,
+          0,
+          {}};
+}
+
 }  // namespace
 
 Outcome<Done> start_download(Downloads& state, Services& services, DownloadRequest request,
@@ -75,6 +106,16 @@ Outcome<Done> start_download(Downloads& state, Services& services, DownloadReque
         return fail(AppError::download("download task failed: unknown failure"));
       }
     }();
+    const std::lock_guard ending(flags->ending);
+    // A cancel that came after the run's last look at its flags is carried out here, while the
+    // product is still locked against other processes: the files go, and the run ends
+    // "cancelled" rather than "done" over them.
+    if (flags->cancelled.load() && !(outcome && outcome->state == kStateCancelled)) {
+      if (const auto folder = product_folder(services, request.product_id)) {
+        remove_product_downloads(services.tasks, *folder);
+        outcome = cancelled_run(request, outcome);
+      }
+    }
     // Released before the product counts as idle, so that a start right after the job's end
     // never meets its own job's lock; and idle before the last event says so, so that a resume
     // right after "paused" starts a new run.
@@ -91,14 +132,19 @@ Outcome<Done> start_download(Downloads& state, Services& services, DownloadReque
 }
 
 Outcome<Done> cancel_download(Downloads& state, Services& services, const std::string& product_id) {
-  if (const auto flags = state.find(product_id); flags && flags->running.load()) {
-    // The job removes the folder and says "cancelled" when it next looks at its flags.
-    flags->cancelled.store(true);
-    return Done{};
+  const auto flags = state.find(product_id);
+  std::unique_lock<std::mutex> ending;
+  if (flags) {
+    ending = std::unique_lock(flags->ending);
+    if (flags->running.load()) {
+      // The job removes the folder and says "cancelled", when it next looks at its flags or, if
+      // it has looked for the last time, as it ends.
+      flags->cancelled.store(true);
+      return Done{};
+    }
   }
-  if (auto checked = check_product_id(product_id); !checked) return checked;
-  auto folder = downloads_dir(services.paths);
-  if (!folder) return fail(std::move(folder).error());
+  auto product_dir = product_folder(services, product_id);
+  if (!product_dir) return fail(std::move(product_dir).error());
   // Another process's job of the product cannot be told to stop, and its files must not vanish
   // under it.
   auto lock = lock_product(services, product_id);
@@ -106,13 +152,7 @@ Outcome<Done> cancel_download(Downloads& state, Services& services, const std::s
     if (lock.error() == EWOULDBLOCK) return fail(already_running());
     return fail(AppError::io_errno(lock.error()));
   }
-  const std::filesystem::path product_dir = *folder / product_id;
-  services.tasks.run_blocking([&product_dir] {
-    // Nothing to remove, or a file that will not go, still ends in "cancelled": what is left is
-    // only what a later start will check again anyway.
-    std::error_code ignored;
-    std::filesystem::remove_all(product_dir, ignored);
-  });
+  remove_product_downloads(services.tasks, *product_dir);
   emit_download_progress(services.events, product_id, "", kStateCancelled, 0, 0);
   return Done{};
 }

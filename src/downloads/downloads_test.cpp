@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "lib/file_lock.hpp"
 #include "lib/secret_store.hpp"
@@ -176,6 +179,104 @@ TEST(DownloadsTest, TheProductIsFreeWhenPausedIsSaid) {
   const std::vector<std::string> seen = world.harness.events.seen();
   ASSERT_FALSE(seen.empty());
   EXPECT_NE(seen.back().find(R"("state":"done")"), std::string::npos) << seen.back();
+}
+
+// Runs every task on `inner`, and calls `after` on the caller's thread once each blocking job has
+// ended.
+class WatchingTasks final : public TaskRunner {
+ public:
+  WatchingTasks(TaskRunner& inner, std::function<void()> after)
+      : inner_(inner), after_(std::move(after)) {}
+  void spawn(std::function<void()> task) override { inner_.spawn(std::move(task)); }
+  void run_blocking(const std::function<void()>& job) override {
+    inner_.run_blocking(job);
+    after_();
+  }
+
+ private:
+  TaskRunner& inner_;
+  std::function<void()> after_;
+};
+
+// A cancel pressed once the job has looked at its flags for the last time (here: the pack has
+// just got its final name) is still a cancel: the run ends "cancelled" and its files go, rather
+// than "done" over files the user asked to be rid of.
+TEST(DownloadsTest, ACancelAfterTheJobsLastLookStillCancels) {
+  CommandWorld world;
+  const fs::path pack = world.product_dir("p") / "1.0.0" / "pack.mpk";
+  std::optional<Services> services;
+  std::optional<bool> cancel_answered;
+  WatchingTasks tasks(world.harness.tasks, [&] {
+    if (!cancel_answered && fs::exists(pack)) {
+      cancel_answered = cancel_download(downloads(*services), *services, "p").ok();
+    }
+  });
+  services.emplace(Services{world.harness.store,
+                            world.harness.events,
+                            tasks,
+                            world.harness.services.paths,
+                            nullptr,
+                            nullptr,
+                            {}});
+  const JobSettings settings{world.service.signer().key(), 30, 30};
+  ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
+  world.harness.tasks.wait_idle();
+  ASSERT_EQ(cancel_answered, true);
+  const std::vector<std::string> seen = world.harness.events.seen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(
+      seen.back(),
+      R"(download://progress {"downloadId":"p","productId":"p","version":"1.0.0","state":"cancelled","downloadedBytes":0,"totalBytes":)" +
+          std::to_string(kBase.size()) + R"(,"error":null})");
+  for (const std::string& event : seen) {
+    EXPECT_EQ(event.find(R"("state":"done")"), std::string::npos) << event;
+  }
+  EXPECT_FALSE(fs::exists(world.product_dir("p")));
+  EXPECT_FALSE(downloads(*services).find("p")->running.load());
+}
+
+// A cancel that finds the product idle while the job's "done" is still on its way waits for it:
+// its "cancelled" comes after that "done", so the screen ends on the cancel, and the files go
+// only once the job has said its last.
+TEST(DownloadsTest, ACancelMeetingTheLastEventComesAfterIt) {
+  CommandWorld world;
+  std::optional<Services> services;
+  std::thread canceller;
+  std::promise<bool> cancel_answered;
+  std::future<bool> answer = cancel_answered.get_future();
+  bool answered_during_the_event = false;
+  WatchingEvents events(world.harness.events, [&](const std::string& payload) {
+    if (payload.find(R"("state":"done")") == std::string::npos || canceller.joinable()) return;
+    canceller = std::thread([&] {
+      cancel_answered.set_value(cancel_download(downloads(*services), *services, "p").ok());
+    });
+    // However long the cancel is given here, it must not get ahead of the event being sent; the
+    // wait only bounds how long the test gives it to try.
+    answered_during_the_event =
+        answer.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+  });
+  services.emplace(Services{world.harness.store,
+                            events,
+                            world.harness.tasks,
+                            world.harness.services.paths,
+                            nullptr,
+                            nullptr,
+                            {}});
+  const JobSettings settings{world.service.signer().key(), 30, 30};
+  ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
+  world.harness.tasks.wait_idle();
+  ASSERT_TRUE(canceller.joinable());
+  canceller.join();
+  EXPECT_FALSE(answered_during_the_event);
+  EXPECT_TRUE(answer.get());
+  const std::vector<std::string> seen = world.harness.events.seen();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_NE(seen[seen.size() - 2].find(R"("state":"done")"), std::string::npos)
+      << testing::PrintToString(seen);
+  EXPECT_EQ(
+      seen.back(),
+      R"(download://progress {"downloadId":"p","productId":"p","version":"","state":"cancelled","downloadedBytes":0,"totalBytes":0,"error":null})");
+  EXPECT_FALSE(fs::exists(world.product_dir("p")));
 }
 
 TEST(DownloadsTest, AProductDownloadingInAnotherProcessCanBeNeitherStartedNorCancelled) {

@@ -22,10 +22,11 @@ expect_verified "$bench_dir/pack.mpk"
 size=$(size_of "$bench_dir/pack.mpk")
 
 # asked_while_checked COMMAND STATE: starts the pack again and sends COMMAND once it is being
-# checked, until the run ends in STATE; sets $start to the mark before that run. A command that
-# comes after the check's last look at the flags is too late for it (the run is "done"): the
-# runner reads its commands between ours, so on a busy machine that happens now and then, and the
-# test asks again, downloading the pack anew first if a cancel that found the product idle took it.
+# checked, until the run ends in STATE; sets $start to the mark before that run. A pause that
+# comes after the check's last look at the flags, or a cancel after the run's end, is too late for
+# it (the run is "done"): the runner reads its commands between ours, so on a busy machine that
+# happens now and then, and the test asks again, downloading the pack anew first if a cancel that
+# found the product idle took it.
 asked_while_checked() {
   local attempt
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
