@@ -37,6 +37,17 @@ struct CommandWorld {
   test::CommandHarness harness;
 
   fs::path product_dir(const std::string& id) const { return data.path() / "downloads" / id; }
+
+  // Services of their own, so that the fake service's one product id is free in them, with the
+  // given events and tasks in place of the harness's.
+  Services own_services(EventSink& events, TaskRunner& tasks) {
+    return {harness.store, events, tasks, harness.services.paths, nullptr, nullptr, {}};
+  }
+  // Starts the fake service's product in `services`, its tickets checked with the service's key.
+  bool start(Services& services) {
+    const JobSettings settings{service.signer().key(), 30, 30};
+    return start_download(downloads(services), services, {"p", {}, {}}, settings).ok();
+  }
 };
 
 TEST(DownloadsTest, ArgumentsAreRead) {
@@ -144,13 +155,11 @@ TEST(DownloadsTest, TheProductIsFreeWhenPausedIsSaid) {
   world.service.part_size = 1000;
   const std::size_t rest = world.service.server.add_gate();
   world.service.gate_after_first_part = rest;
-  // Services of their own, so that the fake service's one product id is free in them.
   std::optional<Services> services;
   bool paused_seen = false;
   bool running_when_paused = true;
   bool locked_when_paused = true;
   bool resumed = false;
-  const JobSettings settings{world.service.signer().key(), 30, 30};
   WatchingEvents events(world.harness.events, [&](const std::string& payload) {
     if (payload.find(R"("state":"running")") != std::string::npos && !paused_seen) {
       pause_download(downloads(*services), "p");
@@ -160,17 +169,11 @@ TEST(DownloadsTest, TheProductIsFreeWhenPausedIsSaid) {
       paused_seen = true;
       running_when_paused = downloads(*services).find("p")->running.load();
       locked_when_paused = !try_lock_file(download_lock_file(world.data.path(), "p")).ok();
-      resumed = start_download(downloads(*services), *services, {"p", {}, {}}, settings).ok();
+      resumed = world.start(*services);
     }
   });
-  services.emplace(Services{world.harness.store,
-                            events,
-                            world.harness.tasks,
-                            world.harness.services.paths,
-                            nullptr,
-                            nullptr,
-                            {}});
-  ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
+  services.emplace(world.own_services(events, world.harness.tasks));
+  ASSERT_TRUE(world.start(*services));
   world.harness.tasks.wait_idle();
   ASSERT_TRUE(paused_seen) << testing::PrintToString(world.harness.events.seen());
   EXPECT_FALSE(running_when_paused);
@@ -211,15 +214,8 @@ TEST(DownloadsTest, ACancelAfterTheJobsLastLookStillCancels) {
       cancel_answered = cancel_download(downloads(*services), *services, "p").ok();
     }
   });
-  services.emplace(Services{world.harness.store,
-                            world.harness.events,
-                            tasks,
-                            world.harness.services.paths,
-                            nullptr,
-                            nullptr,
-                            {}});
-  const JobSettings settings{world.service.signer().key(), 30, 30};
-  ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
+  services.emplace(world.own_services(world.harness.events, tasks));
+  ASSERT_TRUE(world.start(*services));
   world.harness.tasks.wait_idle();
   ASSERT_EQ(cancel_answered, true);
   const std::vector<std::string> seen = world.harness.events.seen();
@@ -255,15 +251,8 @@ TEST(DownloadsTest, ACancelMeetingTheLastEventComesAfterIt) {
     answered_during_the_event =
         answer.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
   });
-  services.emplace(Services{world.harness.store,
-                            events,
-                            world.harness.tasks,
-                            world.harness.services.paths,
-                            nullptr,
-                            nullptr,
-                            {}});
-  const JobSettings settings{world.service.signer().key(), 30, 30};
-  ASSERT_TRUE(start_download(downloads(*services), *services, {"p", {}, {}}, settings));
+  services.emplace(world.own_services(events, world.harness.tasks));
+  ASSERT_TRUE(world.start(*services));
   world.harness.tasks.wait_idle();
   ASSERT_TRUE(canceller.joinable());
   canceller.join();
