@@ -219,7 +219,9 @@ class Transfer {
   const std::optional<AppError>& failure() const { return failure_; }
 
   Outcome<HttpReply> send() {
-    auto client = HttpClient::build(kRequestSeconds);
+    // The pack host's own redirects (to a mirror, say) are followed wherever they lead: the request
+    // carries no token and no body.
+    auto client = HttpClient::build(kRequestSeconds, Redirects::any);
     if (!client) return fail(std::move(client).error());
     HttpRequest request;
     request.url = ticket_.url;
