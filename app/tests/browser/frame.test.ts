@@ -297,6 +297,19 @@ describe("sign-out", () => {
     expect((await callsOf("api_get_wallet")).length).toBe(2);
   });
 
+  it("starts the next account at home, not on the screen the last one left", async () => {
+    const { page } = await open({ answers: signedIn, path: "/wallet" });
+    await screen(page, "WalletScreen").waitFor();
+    await page.getByRole("button", { name: text("خروج از حساب") }).click();
+    await screen(page, "LoginScreen").waitFor();
+    await page.getByLabel(text("ایمیل"), { exact: true }).fill("maryam@example.com");
+    await page.getByLabel(text("رمز عبور")).fill("pw");
+    await page.getByRole("button", { name: text("ورود", true) }).click();
+    await screen(page, "HomeScreen").waitFor();
+    expect(new URL(page.url()).pathname).toBe("/");
+    expect(await screen(page, "WalletScreen").count()).toBe(0);
+  });
+
   it("signs out even when the core cannot", async () => {
     const { page } = await open({ answers: signedIn });
     await screen(page, "HomeScreen").waitFor();
