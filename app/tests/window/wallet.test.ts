@@ -42,4 +42,16 @@ describe("the wallet in the launcher's window", () => {
     // Still within the cool-down: the code came while the screen was redrawing.
     await app.find({ role: "button", name: "بررسی موجودی (", within: "[data-balance-card]" });
   });
+
+  test("gives the smallest donation the dialog offers", async ({ app }) => {
+    await app.click("link", "مشاهده کیف پول");
+    await app.waitForScreen("WalletScreen");
+    await app.find({ text: "۴۴۵٬۰۰۰", within: "[data-balance]" });
+    await app.click("button", "حمایت", "[data-balance-card]");
+    await app.waitForText("حداقل ۱٬۰۰۰ تومان و مضربی از آن");
+    await app.type("مبلغ حمایت (تومان)", "1000");
+    await app.click("button", "حمایت می‌کنم", '[role="dialog"]');
+    await app.waitForText("از حمایت شما از ماولت صمیمانه سپاسگزاریم!");
+    await app.find({ text: "۴۴۴٬۰۰۰", within: "[data-balance]" });
+  });
 });
