@@ -1,7 +1,8 @@
 // mavlet-trivial-page: the least a WebKitGTK program can be, to measure the launcher against. A
 // GTK 3 window of the launcher's size with one WebKitWebView, which shows a small page from a
 // secure custom scheme of its own, with its website data in a fixed folder, as the launcher sets
-// up its view.
+// up its view. It paints as the launcher does on the same display: the launcher's own choice and
+// settings of the painting (src/platform/painting.hpp) decide it, so a run compares the two alike.
 //
 //   mavlet-trivial-page
 
@@ -10,6 +11,9 @@
 
 #include <cstring>
 #include <string>
+
+#include "platform/painting.hpp"
+#include "platform/webkit.painting.hpp"
 
 namespace {
 
@@ -29,6 +33,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  const mavlet::Painting painting = mavlet::choose_webview_painting();
   std::string data = std::string(g_get_user_data_dir()) + "/mavlet-trivial-page";
   std::string cache = std::string(g_get_user_cache_dir()) + "/mavlet-trivial-page";
   WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(
@@ -43,7 +48,11 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "trivial");
   gtk_window_set_default_size(GTK_WINDOW(window), 1300, 800);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  WebKitSettings* settings = webkit_settings_new();
+  mavlet::apply_painting(settings, painting);
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
+  g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "trivial://page/");
