@@ -21,7 +21,10 @@ constexpr const char* kPage =
     "<!doctype html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"UTF-8\">"
     "<title>trivial</title></head>"
     "<body style=\"margin:0;background:#0b0a12;color:#f3f1fa;font:16px sans-serif\">"
-    "<h1 style=\"margin:48px\">Trivial page</h1></body></html>";
+    "<h1 style=\"margin:48px\">Trivial page</h1>"
+    // The field the window benchmark types into, at a place it knows.
+    "<input style=\"position:fixed;left:48px;top:160px;width:320px;height:32px;"
+    "font:16px sans-serif\"></body></html>";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
