@@ -42,6 +42,7 @@ struct UpdaterSettings {
   // What a tarball may unpack to, so that a small archive cannot fill the disk.
   std::uint64_t max_unpacked_bytes = 1024 * kMiB;
   std::uint64_t max_entries = 10000;
+  // How a release folder trades places with the new one.
   SwapFolders swap = &swap_folders;
 };
 
