@@ -18,16 +18,17 @@ export function FaqSection({ faqs }: { faqs: readonly Faq[] | undefined }) {
   const platform = faqs.filter((f) => f.scope === "platform");
   const game = faqs.filter((f) => f.scope === "game");
   const both = platform.length > 0 && game.length > 0;
-  const items = [...platform, ...game].map((f, i) => ({
-    key: f.id,
-    summary: f.question,
-    body: <MarkdownView source={f.answerMd} zoomable />,
-    before: !both ? undefined : i === 0 ? (
-      <Divider label={T.faqPlatform} />
-    ) : i === platform.length ? (
-      <Divider label={T.faqGame} />
-    ) : undefined,
-  }));
+  // Where each group begins, when there are two: its divider goes above its first question.
+  const heads = new Map(both ? [[0, T.faqPlatform] as const, [platform.length, T.faqGame] as const] : []);
+  const items = [...platform, ...game].map((f, i) => {
+    const head = heads.get(i);
+    return {
+      key: f.id,
+      summary: f.question,
+      body: <MarkdownView source={f.answerMd} zoomable />,
+      before: head && <Divider label={head} />,
+    };
+  });
   return (
     <Section id="faq" title={T.faqTitle}>
       <Accordion items={items} />

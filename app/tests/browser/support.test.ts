@@ -2,6 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import {
   sampleAttachment,
+  sampleInstallGuide,
   sampleProduct,
   sampleTicketDetail,
   sampleTicketMessage,
@@ -327,17 +328,12 @@ describe("new ticket", () => {
         api_get_product_faqs: { items: [faq("f-1", "چطور؟"), faq("f-2", "پرسش دیگر")] },
         api_get_install_guides: {
           items: [
-            {
-              platform: "pc",
-              label: "کامپیوتر",
-              installBody: "1. اجرا",
-              uninstallBody: "1. حذف",
+            sampleInstallGuide({
               faqs: [
                 { question: " چطور؟", answerMd: "این‌طور" },
                 { question: "نصب کجاست؟", answerMd: "در پوشه‌ی بازی" },
               ],
-              updatedAt: "2024-03-01T08:00:00Z",
-            },
+            }),
           ],
         },
       },
