@@ -2,7 +2,7 @@ import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import { sampleAnnouncement, samplePollRound, sampleUser } from "@mavlet/ui/contract/fixtures";
 import { fake, browserSuite, runUntil, text, toastOf } from "./harness";
 import { distDir } from "./server";
 
@@ -83,6 +83,102 @@ describe("routes", () => {
       .toContainEqual({
         ticketId: "tk-9",
       });
+  });
+});
+
+describe("what the frame shows in place of a screen", () => {
+  it("says an address has no screen, with the rail and the top bar kept and a way home", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-1/nowhere" });
+    await screen(page, "NotFoundScreen").waitFor();
+    expect(await screen(page, "NotFoundScreen").getByRole("heading", { level: 1 }).textContent()).toMatch(
+      text("این صفحه پیدا نشد"),
+    );
+    await rail(page)
+      .getByRole("link", { name: text("صفحه اصلی") })
+      .waitFor();
+    await page.locator("[data-wallet-balance]").waitFor();
+    await page.getByRole("link", { name: text("رفتن به صفحه اصلی") }).click();
+    await screen(page, "HomeScreen").waitFor();
+  });
+
+  it("keeps the frame when a screen throws while it draws, and draws the next address afresh", async () => {
+    const { page } = await open({ answers: signedIn, path: "/library" });
+    await screen(page, "LibraryScreen").waitFor();
+    // A date that cannot be written: the wallet's history writes one in every row.
+    await page.evaluate(() => {
+      const own = Object.getOwnPropertyDescriptor(Intl.DateTimeFormat.prototype, "format")!;
+      (window as unknown as { __restoreDates: () => void }).__restoreDates = () =>
+        Object.defineProperty(Intl.DateTimeFormat.prototype, "format", own);
+      Object.defineProperty(Intl.DateTimeFormat.prototype, "format", {
+        configurable: true,
+        get: () => () => {
+          throw new RangeError("no dates today");
+        },
+      });
+    });
+    await rail(page)
+      .getByRole("link", { name: text("کیف پول") })
+      .click();
+    await screen(page, "ScreenFault").waitFor();
+    expect(await screen(page, "ScreenFault").getByRole("heading", { level: 1 }).textContent()).toMatch(
+      text("نمایش این صفحه ممکن نشد"),
+    );
+    await rail(page)
+      .getByRole("link", { name: text("کتابخانه") })
+      .waitFor();
+    await page.locator("[data-wallet-balance]").waitFor();
+    await page.evaluate(() => (window as unknown as { __restoreDates: () => void }).__restoreDates());
+    await page.getByRole("link", { name: text("رفتن به صفحه اصلی") }).click();
+    await screen(page, "HomeScreen").waitFor();
+    expect(await screen(page, "ScreenFault").count()).toBe(0);
+  });
+});
+
+describe("visually hidden controls", () => {
+  it("move nothing but the column when clicked: the frame stays in the window", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-witcher" });
+    const chip = page.locator("form label").filter({ hasText: text("حاوی اسپویلر") });
+    await chip.click();
+    expect(await chip.locator("input").isChecked()).toBe(true);
+    // Nothing above the column may have scrolled: the rail and the top bar are where they were.
+    const moved = await page.evaluate(() =>
+      [...document.querySelectorAll("#root *")]
+        .filter((el) => el.scrollTop !== 0 && !el.closest("main"))
+        .map((el) => el.tagName),
+    );
+    expect(moved).toEqual([]);
+    expect((await page.locator("aside").first().boundingBox())?.y).toBe(0);
+  });
+});
+
+describe("the frame's own popups", () => {
+  const popups = {
+    ...signedIn,
+    api_get_announcements: { items: [sampleAnnouncement({ id: "p1", title: "اطلاعیه ویژه", popup: true })] },
+    api_get_poll_rounds: { items: [samplePollRound({ id: "r-7", status: "open" })] },
+    update_check: { available: true, currentVersion: "1.2.0", version: "1.3.0", notes: null, pubDate: null },
+  };
+  // The open ones: a closed one may still be fading out.
+  const titles = async (page: Page) =>
+    (await page.locator("[role=dialog][data-state=open] h2").allTextContents()).map((t) =>
+      t.replace(/\u200c/g, ""),
+    );
+
+  it("come one at a time, each when the one before it has closed", async () => {
+    const { page } = await open({ answers: popups, stoppedClock: true });
+    const seen: string[] = [];
+    for (let turn = 0; turn < 3; turn++) {
+      await runUntil(page, async () => (await titles(page)).some((t) => !seen.includes(t)), 10_000);
+      // Well past every popup's own wait: still one dialog open.
+      await page.clock.runFor(5_000);
+      const shown = await titles(page);
+      expect(shown).toHaveLength(1);
+      seen.push(shown[0]!);
+      await page.keyboard.press("Escape");
+    }
+    expect(seen.sort()).toEqual(["اطلاعیه ویژه", "نسخهی جدید لانچر آماده است", "نظرسنجی فارسیساز"].sort());
+    await page.clock.runFor(5_000);
+    expect(await titles(page)).toEqual([]);
   });
 });
 
