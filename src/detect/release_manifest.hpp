@@ -11,6 +11,11 @@
 
 namespace mavlet {
 
+// A real release lists a handful of check files and packs in a few KiB. A manifest far past this
+// is refused whole (Upstream): every check file it lists would be held, hashed in the game folder
+// and written into release.json.
+inline constexpr std::size_t kReleaseManifestCap = 1024 * 1024;
+
 // GET {base}/api/v1/downloads/{productId}/manifest, with "?version=" when a version is given (even
 // an empty one). Failed replies through map_api_error with the context "release manifest".
 Outcome<ReleaseManifest> fetch_release_manifest(Credentials credentials,

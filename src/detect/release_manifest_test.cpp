@@ -36,6 +36,19 @@ TEST(ReleaseManifestTest, RequestAndReply) {
        R"(err "upstream error: release manifest failed: 500 Internal Server Error")"},
       {"data that is no manifest", std::nullopt, test::json_reply(200, R"({"data":null})"),
        "/api/v1/downloads/p%20q/manifest", R"(err "network error")"},
+      {"a manifest past its cap", std::nullopt,
+       test::json_reply(
+           200,
+           [] {
+             std::string listed = R"({"data":{"productId":"p","version":"1.0.0","checkFiles":[)";
+             while (listed.size() <= kReleaseManifestCap) {
+               listed += R"({"path":"Data/file.bin","md5":"00112233445566778899aabbccddeeff"},)";
+             }
+             return listed +
+                    R"({"path":"a","md5":"0"}],"packs":[{"component":"","sizeBytes":5}]}})";
+           }()),
+       "/api/v1/downloads/p%20q/manifest",
+       R"(err "upstream error: release manifest larger than 1 MiB")"},
   };
   for (const ManifestCase& c : cases) {
     SCOPED_TRACE(c.name);

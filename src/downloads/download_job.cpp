@@ -1,6 +1,7 @@
 #include "downloads/download_job.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,19 +54,23 @@ AppError lost_file_work(const std::string&) {
   return AppError::io_text("background task failed");
 }
 
-// Whether the path names anything at all (its metadata can be read, links followed).
-bool entry_exists(const fs::path& path) {
-  std::error_code error;
-  const auto status = fs::status(path, error);
-  return !error && status.type() != fs::file_type::not_found;
-}
+// The job's own files (the partial and the final pack) are measured without following a link. A
+// link at one of their names is none of ours: planted there, it would have the resume append the
+// pack to whatever file it points at, outside the downloads folder. It is removed, and the file
+// counts as absent, so that the pack is fetched afresh into a file of our own.
+struct OwnFile {
+  bool present = false;
+  std::uint64_t length = 0;  // of a regular file
+};
 
-// The length of the partial file, or nullopt when there is none to read.
-std::optional<std::uint64_t> file_length(const fs::path& path) {
-  std::error_code error;
-  const auto length = fs::file_size(path, error);
-  if (error) return std::nullopt;
-  return static_cast<std::uint64_t>(length);
+OwnFile look_at_own_file(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  return {true, S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0};
 }
 
 void remove_quietly(const fs::path& path) {
@@ -214,7 +219,9 @@ class Transfer {
   const std::optional<AppError>& failure() const { return failure_; }
 
   Outcome<HttpReply> send() {
-    auto client = HttpClient::build(kRequestSeconds);
+    // The pack host's own redirects (to a mirror, say) are followed wherever they lead: the request
+    // carries no token and no body.
+    auto client = HttpClient::build(kRequestSeconds, Redirects::any);
     if (!client) return fail(std::move(client).error());
     HttpRequest request;
     request.url = ticket_.url;
@@ -245,11 +252,13 @@ class Transfer {
     if (fd_ >= 0) return Done{};
     int fd;
     if (offset_ > 0 && status_ == 206) {
-      fd = ::open(files_.part_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      fd = ::open(files_.part_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     } else {
       offset_ = 0;
       digest_ = Digest();
-      fd = ::open(files_.part_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      // A link put there since it was looked at is refused (ELOOP), never written through.
+      fd = ::open(files_.part_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
     }
     if (fd < 0) return fail(AppError::io_errno(errno));
     fd_ = fd;
@@ -400,7 +409,7 @@ Outcome<Interrupt> place_pack(const Run& run, const std::optional<std::string>& 
   const std::uint64_t size = ticket.sizeBytes;
 
   // A pack verified by an earlier run is checked again: the file may have changed since.
-  if (entry_exists(files.final_path)) {
+  if (look_at_own_file(files.final_path).present) {
     const std::uint64_t present = run.done_bytes + size;
     run.emit(kStateVerifying, present);
     Digest digest;
@@ -418,8 +427,8 @@ Outcome<Interrupt> place_pack(const Run& run, const std::optional<std::string>& 
     remove_quietly(files.final_path);
   }
 
-  const std::optional<std::uint64_t> partial = file_length(files.part_path);
-  std::uint64_t offset = partial.value_or(0);
+  const OwnFile partial = look_at_own_file(files.part_path);
+  std::uint64_t offset = partial.length;
   if (offset > size) {
     // More than the signed size cannot be a prefix of the pack; asking for the range after it
     // would only ever get 416.
@@ -427,7 +436,7 @@ Outcome<Interrupt> place_pack(const Run& run, const std::optional<std::string>& 
     offset = 0;
   }
   Digest digest;
-  if (offset > 0 || (partial && size == 0)) {
+  if (offset > 0 || (partial.present && size == 0)) {
     const std::uint64_t present = run.done_bytes + offset;
     if (offset == size) {
       // Complete already (the process stopped before the rename): nothing is left to fetch, and

@@ -6,6 +6,7 @@
 
 #include "testing/download_world.hpp"
 #include "testing/exchange_case.hpp"
+#include "testing/file_size_limit.hpp"
 
 namespace mavlet {
 namespace {
@@ -455,6 +456,37 @@ TEST(DownloadJobTest, ResumeAndRecheck) {
   }
 }
 
+// A link planted at the name of the partial or the final pack would have the job append the pack
+// to (or take for the pack) a file anywhere else. It is removed, the file it pointed at stays as it
+// was, and the pack is fetched from its first byte into a file of the job's own.
+TEST(DownloadJobTest, ALinkAtAPackFileIsRemovedAndThePackFetchedAfresh) {
+  struct Case {
+    std::string name;  // of the link in the version folder
+    std::string target;
+  };
+  const Case cases[] = {
+      {"pack.mpk.part", "someone's file outside the downloads folder"},
+      {"pack.mpk.part", kBase.substr(0, 10000)},
+      {"pack.mpk", kBase},
+      {"pack.mpk", "someone's file outside the downloads folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " to " + std::to_string(c.target.size()) + " bytes");
+    test::TempDir elsewhere;
+    const fs::path target = elsewhere.write("keep.bin", c.target);
+    DownloadWorld world({{"", kBase}});
+    fs::create_directories(world.version_dir());
+    fs::create_symlink(target, world.version_dir() / c.name);
+    EXPECT_EQ(world.run(), "ok");
+    EXPECT_TRUE(read_file(target) == c.target) << "the file outside changed";
+    EXPECT_EQ(world.service.pack_log(), std::vector<std::string>{"GET /packs/base"});
+    const fs::path pack = world.version_dir() / "pack.mpk";
+    EXPECT_FALSE(fs::is_symlink(pack));
+    EXPECT_TRUE(read_file(pack) == kBase);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(world.version_dir() / "pack.mpk.part")));
+  }
+}
+
 struct FaultCase {
   std::string name;
   std::function<std::optional<ScriptedReply>(const ServedPack&, std::uint64_t)> host;
@@ -546,10 +578,12 @@ TEST(DownloadJobTest, NothingIsWrittenPastTheSignedSize) {
 // error, and nothing passes for a finished pack.
 TEST(DownloadJobTest, ADiskThatFillsUpFailsTheDownload) {
   DownloadWorld world({{"", kBase}});
-  fs::create_directories(world.version_dir());
-  fs::create_symlink("/dev/full", world.version_dir() / "pack.mpk.part");
   world.service.part_size = 4096;
-  EXPECT_EQ(world.run(), "io error: " + AppError::io_errno(ENOSPC).detail());
+  const std::string outcome = [&] {
+    const test::FileSizeLimit full(16 * 1024);
+    return world.run();
+  }();
+  EXPECT_EQ(outcome, "io error: " + AppError::io_errno(EFBIG).detail());
   EXPECT_FALSE(fs::exists(world.version_dir() / "pack.mpk"));
   for (const DownloadProgress& p : world.events.all()) EXPECT_NE(p.state, "done");
 }

@@ -1,11 +1,9 @@
 #include "lib/atomic_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
+#include "testing/file_size_limit.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace mavlet {
@@ -65,15 +63,10 @@ TEST(ReplaceFileTest, MissingFolder) {
 TEST(ReplaceFileTest, FailedWriteKeepsTheOriginal) {
   test::TempDir dir;
   const fs::path file = dir.write("keep.txt", "the original");
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit small = before;
-  small.rlim_cur = 4;
-  auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto written = replace_chosen_file(file, "a longer replacement");
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous);
+  auto written = [&] {
+    const test::FileSizeLimit limit(4);
+    return replace_chosen_file(file, "a longer replacement");
+  }();
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().display(), "io error: File too large (os error 27)");
   EXPECT_EQ(test::read_file(file), "the original");

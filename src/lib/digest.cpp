@@ -97,7 +97,7 @@ Outcome<std::optional<std::uint64_t>> feed_file(Digest& digest, const std::files
                                                 std::optional<std::uint64_t> limit,
                                                 const StopCheck& should_stop) {
   // Opened without a lock: another program may still read, write or remove the file meanwhile.
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) return fail(AppError::io_errno(errno));
   return feed_named(digest, file.get(), limit, should_stop, path.string());
 }

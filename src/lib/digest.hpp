@@ -47,7 +47,8 @@ Outcome<std::optional<std::uint64_t>> feed_fd(Digest& digest, int fd,
                                               std::optional<std::uint64_t> limit,
                                               const StopCheck& should_stop = {});
 
-// The same for a file opened by path (Io when it cannot be opened).
+// The same for a file opened by path (Io when it cannot be opened). A link at `path` itself is not
+// followed (Io, ELOOP): the callers hash files of their own, which a link there never is.
 Outcome<std::optional<std::uint64_t>> feed_file(Digest& digest, const std::filesystem::path& path,
                                                 std::optional<std::uint64_t> limit,
                                                 const StopCheck& should_stop = {});

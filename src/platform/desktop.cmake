@@ -29,10 +29,6 @@ if(MAVLET_CSP MATCHES "[\"\\\n]" OR MAVLET_CSP STREQUAL "")
   message(FATAL_ERROR "${MAVLET_CSP_FILE} must hold the policy on one line, without quotes or backslashes")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MAVLET_CSP_FILE})
-# Remote control by WebKit's WebDriver service (`--automation`) and scripted file dialogs, for the
-# tests that drive the real window. On in the presets the tests use; a build for users leaves it
-# off, and then the launcher holds no code that could let anything drive it.
-option(MAVLET_AUTOMATION "Let --automation put the launcher under WebDriver control (test builds only)" OFF)
 
 set(MAVLET_UI_DIR "" CACHE PATH
   "The interface's build output to embed; empty: app/dist when it holds a build, else the stand-in page")
@@ -148,11 +144,18 @@ set_target_properties(mavlet-desktop-tests PROPERTIES
 gtest_discover_tests(mavlet-desktop-tests TEST_PREFIX "desktop." DISCOVERY_TIMEOUT 60)
 
 # ---- make install: the program, its desktop entry and icons in the usual XDG places -------------
+# The build for users installs under ~/.local (the release preset's prefix), where the launcher
+# can replace itself when it updates; the desktop finds the entry and the icons there.
 
 include(GNUInstallDirs)
 install(TARGETS mavlet-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/config/ir.mavlet.launcher.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the launcher by its installed path: ~/.local/bin is on a session's PATH only
+# once it existed at login, so an entry naming the bare program would not start until then.
+install(CODE "set(MAVLET_DESKTOP_ENTRY \"${CMAKE_SOURCE_DIR}/config/ir.mavlet.launcher.desktop\")
+  set(MAVLET_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(MAVLET_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(MAVLET_STAGING \"${CMAKE_BINARY_DIR}/install\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_desktop_entry.cmake)
 foreach(size 16 32 64 128)
   install(FILES ${CMAKE_SOURCE_DIR}/config/icons/${size}x${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

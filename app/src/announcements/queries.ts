@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { useAuthStore } from "../session/authStore";
 import { announcementsApi } from "./api";
-import { LISTS_EVENT, POPUP_KEY, READ_KEY, readIds } from "./readLists";
+import { LISTS_EVENT, POPUP_KEY, READ_KEY, listIds } from "./readLists";
 
 export const announcementKeys = { all: ["announcements"] as const };
 
@@ -15,7 +15,7 @@ export const useAnnouncements = () =>
     refetchInterval: 10 * 60_000,
   });
 
-/** The read and shown lists as stored now, read again whenever either changes. */
+/** The read and shown lists as the page knows them, read again whenever either changes. */
 export function useAnnouncementLists(): { read: string[]; shown: string[] } {
   const [, setVersion] = useState(0);
   useEffect(() => {
@@ -23,5 +23,5 @@ export function useAnnouncementLists(): { read: string[]; shown: string[] } {
     window.addEventListener(LISTS_EVENT, changed);
     return () => window.removeEventListener(LISTS_EVENT, changed);
   }, []);
-  return { read: readIds(READ_KEY), shown: readIds(POPUP_KEY) };
+  return { read: listIds(READ_KEY), shown: listIds(POPUP_KEY) };
 }

@@ -7,7 +7,7 @@ import {
   READ_KEY,
   announcementTarget,
   badgeText,
-  mark,
+  createMarkLists,
   popupCandidate,
   readIds,
   unreadCount,
@@ -41,26 +41,50 @@ describe("readIds", () => {
 });
 
 describe("mark", () => {
+  const quiet = () => {};
+
   it("appends a new id and tells the page; an id already there changes nothing", () => {
     const storage = memory({ [READ_KEY]: '["a"]' });
     const notify = vi.fn();
-    mark(READ_KEY, "b", () => storage, notify);
+    const lists = createMarkLists(() => storage, notify);
+    lists.mark(READ_KEY, "b");
+    expect(storage.data.get(READ_KEY)).toBe('["a","b"]');
+    expect(lists.ids(READ_KEY)).toEqual(["a", "b"]);
+    expect(notify).toHaveBeenCalledTimes(1);
+    lists.mark(READ_KEY, "a");
     expect(storage.data.get(READ_KEY)).toBe('["a","b"]');
     expect(notify).toHaveBeenCalledTimes(1);
-    mark(READ_KEY, "a", () => storage, notify);
-    expect(storage.data.get(READ_KEY)).toBe('["a","b"]');
+  });
+
+  it.each([
+    [
+      "refuses every write",
+      {
+        getItem: () => '["a"]',
+        setItem: () => {
+          throw new DOMException("full", "QuotaExceededError");
+        },
+        removeItem: () => {},
+      } as KeyValueStorage,
+    ],
+    ["is not there", null],
+  ])("holds a mark for the page's life when storage %s, and tells the page", (_name, storage) => {
+    const notify = vi.fn();
+    const lists = createMarkLists(() => storage, notify);
+    lists.mark(READ_KEY, "b");
+    expect(lists.ids(READ_KEY)).toEqual(storage ? ["a", "b"] : ["b"]);
+    expect(notify).toHaveBeenCalledTimes(1);
+    // Marked once: a second close of the same popup changes nothing.
+    lists.mark(READ_KEY, "b");
     expect(notify).toHaveBeenCalledTimes(1);
   });
 
   it("keeps the last 200 ids, so the oldest counts as unread again", () => {
     const ids = Array.from({ length: 200 }, (_, i) => `id-${i}`);
     const storage = memory({ [READ_KEY]: JSON.stringify(ids) });
-    mark(
-      READ_KEY,
-      "id-200",
-      () => storage,
-      () => {},
-    );
+    const lists = createMarkLists(() => storage, quiet);
+    lists.mark(READ_KEY, "id-200");
+    expect(lists.ids(READ_KEY)).toEqual(readIds(READ_KEY, () => storage));
     const kept = readIds(READ_KEY, () => storage);
     expect(kept).toHaveLength(200);
     expect(kept[0]).toBe("id-1");
@@ -70,12 +94,7 @@ describe("mark", () => {
 
   it("starts over from a list that cannot be read", () => {
     const storage = memory({ [READ_KEY]: "{broken" });
-    mark(
-      READ_KEY,
-      "x",
-      () => storage,
-      () => {},
-    );
+    createMarkLists(() => storage, quiet).mark(READ_KEY, "x");
     expect(storage.data.get(READ_KEY)).toBe('["x"]');
   });
 });

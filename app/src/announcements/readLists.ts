@@ -20,23 +20,51 @@ export function readIds(key: string, storage?: Storage): string[] {
   }
 }
 
-/**
- * Adds an id to a list, keeping its last 200, and tells the page. An id already there changes
- * nothing. A storage that refuses the write keeps its old list: the mark lasts until a reload.
- */
-export function mark(key: string, id: string, storage?: Storage, notify: () => void = dispatchChange): void {
-  const ids = readIds(key, storage);
-  if (ids.includes(id)) return;
-  writeStoredText(key, JSON.stringify([...ids, id].slice(-KEEP)), storage);
-  notify();
+export interface MarkLists {
+  /** The ids of a list as this page knows them: what storage held at the first look, and every mark since. */
+  ids: (key: string) => string[];
+  /**
+   * Adds an id to a list, keeping its last 200, and tells the page. An id already there changes
+   * nothing. The page's own copy takes the mark whatever storage does with it: a storage that is full
+   * or switched off keeps its old list, so the mark is forgotten at the next start but holds until
+   * then (a popup that is closed stays closed, an opened announcement counts as read).
+   */
+  mark: (key: string, id: string) => void;
+}
+
+export function createMarkLists(storage?: Storage, notify: () => void = dispatchChange): MarkLists {
+  const lists = new Map<string, string[]>();
+  const ids = (key: string) => {
+    let list = lists.get(key);
+    if (!list) {
+      list = readIds(key, storage);
+      lists.set(key, list);
+    }
+    return list;
+  };
+  return {
+    ids,
+    mark: (key, id) => {
+      const list = ids(key);
+      if (list.includes(id)) return;
+      const next = [...list, id].slice(-KEEP);
+      lists.set(key, next);
+      writeStoredText(key, JSON.stringify(next), storage);
+      notify();
+    },
+  };
 }
 
 function dispatchChange() {
   window.dispatchEvent(new Event(LISTS_EVENT));
 }
 
-export const markRead = (id: string) => mark(READ_KEY, id);
-export const markPopupShown = (id: string) => mark(POPUP_KEY, id);
+/** The page's lists: read from storage when first asked for, kept in memory from then on. */
+const pageLists = createMarkLists();
+
+export const listIds = (key: string) => pageLists.ids(key);
+export const markRead = (id: string) => pageLists.mark(READ_KEY, id);
+export const markPopupShown = (id: string) => pageLists.mark(POPUP_KEY, id);
 
 export const unreadCount = (announcements: Announcement[], read: string[]): number =>
   announcements.filter((a) => !read.includes(a.id)).length;

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleAnnouncement, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, pageClock, text } from "./harness";
+import { browserSuite, pageClock, runUntil, text } from "./harness";
 
 const { open } = browserSuite();
 const signedIn = { auth_current_user: sampleUser() };
@@ -17,6 +17,10 @@ const list = (...items: unknown[]) => ({ items });
 
 const bell = (page: Page) => page.locator("header").getByRole("button", { name: text("اعلانها") });
 const popup = (page: Page) => page.locator("[data-announcement-popup]");
+/** A webview whose local storage is full or switched off: every write throws. */
+const REFUSING_STORAGE = `Storage.prototype.setItem = function () {
+  throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+};`;
 const reads = (page: Page, key: string) =>
   page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? "[]") as string[], key);
 
@@ -227,5 +231,26 @@ describe("popup", () => {
       await clock.to(arrived + 5_000);
       expect(await popup(page).count()).toBe(0);
     }
+  });
+
+  it("closes, stays closed and counts opened announcements as read when storage refuses writes", async () => {
+    const { page } = await open({
+      answers: { ...signedIn, api_get_announcements: popupList },
+      stoppedClock: true,
+      initScript: REFUSING_STORAGE,
+    });
+    const clock = pageClock(page);
+    await clock.until(popup(page), 6_000);
+    await page.keyboard.press("Escape");
+    await runUntil(page, async () => (await popup(page).count()) === 0);
+    await clock.to(clock.now() + 5_000);
+    expect(await popup(page).count()).toBe(0);
+    expect(await page.locator("[data-bell-badge]").textContent()).toBe("۲");
+
+    await bell(page).click();
+    await page.locator("[data-bell-panel]").getByRole("link", { name: "اطلاعیه p2" }).click();
+    await runUntil(page, page.locator("article[data-announcement=p2]"));
+    await runUntil(page, page.locator("[data-bell-badge]").getByText("۱", { exact: true }));
+    expect(await reads(page, READ)).toEqual([]);
   });
 });

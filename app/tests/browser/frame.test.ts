@@ -182,6 +182,66 @@ describe("the frame's own popups", () => {
   });
 });
 
+/**
+ * Counts, per observer class, the elements an observer of the page still observes: every observed
+ * target is kept here until it is unobserved or its observer disconnects.
+ */
+const OBSERVED = `
+  window.__observed = () => {
+    const held = [];
+    for (const observer of window.__observers) held.push(...observer.__targets);
+    return held;
+  };
+  window.__observers = new Set();
+  for (const name of ["IntersectionObserver", "ResizeObserver"]) {
+    const Real = window[name];
+    window[name] = class extends Real {
+      constructor(...args) {
+        super(...args);
+        this.__targets = new Set();
+        window.__observers.add(this);
+      }
+      observe(target, options) {
+        this.__targets.add(target);
+        super.observe(target, options);
+      }
+      unobserve(target) {
+        this.__targets.delete(target);
+        super.unobserve(target);
+      }
+      disconnect() {
+        window.__observers.delete(this);
+        super.disconnect();
+      }
+    };
+  }
+`;
+
+describe("marquees", () => {
+  it("lets go of the titles and strips of the screens it has left", async () => {
+    const { page } = await open({ answers: signedIn, initScript: OBSERVED });
+    const animated =
+      ".title-marquee, .title-marquee-run, .credits-marquee, .credits-marquee-run, .top-pick-ring, .poster-wall-col, .cat-strip-track";
+    const held = () =>
+      page.evaluate((selector) => {
+        const all = (window as unknown as { __observed: () => Element[] }).__observed();
+        const watched = all.filter((el) => el.matches(selector));
+        return { watched: watched.length, gone: watched.filter((el) => !el.isConnected).length };
+      }, animated);
+    for (let round = 0; round < 3; round++) {
+      for (const path of ["/", "/store", "/store/timeline", "/store/p-witcher"]) {
+        await go(page, path);
+        await page.locator("main .title-marquee").first().waitFor();
+      }
+    }
+    // The rescan that lets go runs on the frame after the change that took them away.
+    await go(page, "/downloads");
+    await screen(page, "DownloadsScreen").waitFor();
+    await expect.poll(async () => (await held()).gone).toBe(0);
+    expect((await held()).watched).toBeLessThanOrEqual(await page.locator(animated).count());
+  });
+});
+
 describe("navigation rail", () => {
   it("goes where each item points and marks only the matching item", async () => {
     const { page } = await open({ answers: signedIn });

@@ -197,6 +197,46 @@ TEST_F(ClientTest, RefreshRoad) {
   }
 }
 
+// A service that redirects a sign-in or a token refresh to another origin with 307 or 308 would
+// have the password or the refresh token sent there: the request fails as a network error, the
+// other listener receives nothing, and the stored pair stays as it was.
+TEST_F(ClientTest, SignInAndRefreshFollowNoRedirectToAnotherOrigin) {
+  for (const int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    ScriptServer elsewhere;
+    test::CommandHarness harness;
+    server_.push(ScriptedReply::redirect(status, elsewhere.url("/api/v1/auth/login")));
+    EXPECT_EQ(harness.call("auth_login", R"({"args":{"email":"s@x.ir","password":"pw"}})"),
+              R"(err "network error")");
+    EXPECT_EQ(harness.store.peek(kAccessTokenKey), std::nullopt);
+
+    sign_in("a1", "r1");
+    server_.push(json_reply(401, ""));
+    server_.push(ScriptedReply::redirect(status, elsewhere.url(kRefreshPath)));
+    EXPECT_EQ(outcome_text(get_thing()), R"(err "network error")");
+    EXPECT_EQ(stored(kAccessTokenKey), "a1");
+    EXPECT_EQ(stored(kRefreshTokenKey), "r1");
+
+    EXPECT_EQ(elsewhere.connection_count(), 0u);
+    EXPECT_EQ(elsewhere.request_count(), 0u);
+  }
+  const auto seen = server_.requests();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].body, R"({"email":"s@x.ir","password":"pw"})");
+  EXPECT_EQ(seen[2].body, R"({"refreshToken":"r1"})");
+}
+
+// An answer far larger than any the service gives is refused whole, not handed to the page.
+TEST_F(ClientTest, AnOversizedAnswerIsRefused) {
+  test::CommandHarness harness;
+  harness.store.put_raw(kAccessTokenKey, "a1");
+  std::string items = R"({"data":[)";
+  while (items.size() <= kWholeBodyCap) items += R"({"id":"product","title":"a game"},)";
+  items += "{}]}";
+  server_.push(json_reply(200, items));
+  EXPECT_EQ(harness.call("api_get_library"), R"(err "upstream error: reply larger than 8 MiB")");
+}
+
 TEST_F(ClientTest, NoAccessTokenSendsNothing) {
   store_.put_raw(kRefreshTokenKey, "r1");
   EXPECT_EQ(outcome_text(get_thing()), R"(err "not authenticated")");

@@ -95,9 +95,50 @@ Result<std::string, std::string> url_scheme(const std::string& url) {
   return text;
 }
 
+// An absolute URL and its origin ("{scheme}://{host}:{port}", scheme and host in lower case, the
+// port always written), or none for a text that is no URL.
+struct Target {
+  std::string url;
+  std::string origin;
+};
+
+// `reference` (a Location value, or empty for `base` itself) resolved against `base` as libcurl
+// resolves the redirects it follows.
+std::optional<Target> resolve_target(const std::string& base, const std::string& reference) {
+  CurlUrl parsed;
+  if (parsed.url == nullptr) return std::nullopt;
+  if (curl_url_set(parsed.url, CURLUPART_URL, base.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  if (!reference.empty() &&
+      curl_url_set(parsed.url, CURLUPART_URL, reference.c_str(),
+                   CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+    char* text = nullptr;
+    if (curl_url_get(parsed.url, which, &text, flags) != CURLUE_OK || text == nullptr) {
+      return std::nullopt;
+    }
+    std::string out(text);
+    curl_free(text);
+    return out;
+  };
+  const auto url = part(CURLUPART_URL, 0);
+  const auto scheme = part(CURLUPART_SCHEME, 0);
+  const auto host = part(CURLUPART_HOST, 0);
+  const auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!url || !scheme || !host || !port) return std::nullopt;
+  return Target{*url, ascii_lower(*scheme) + "://" + ascii_lower(*host) + ":" + *port};
+}
+
 // The header lines of the final reply and how its body is taken, shared with the callbacks.
 struct Exchange {
   const SendOptions& options;
+  Redirects redirects;
+  // The URL whose reply is arriving now and the origin of the request, for Redirects::same_origin.
+  std::string current_url;
+  std::string origin;
   HttpReply reply;
 
   // The response whose header lines are arriving now (after redirects and interim replies, the
@@ -105,22 +146,32 @@ struct Exchange {
   int status = 0;
   std::string reason;
   std::vector<HttpHeader> headers;
-  bool has_location = false;
+  std::string location;  // of the response arriving now; empty: none
   bool final_headers_done = false;
 
-  enum class End { Running, Dropped, OverCap, Stopped, Stalled, Threw } end = End::Running;
+  enum class End {
+    Running,
+    Dropped,
+    OverCap,
+    Stopped,
+    Stalled,
+    Threw,
+    LeftOrigin,
+    TooLarge
+  } end = End::Running;
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = 0;
   curl_off_t last_up = 0;
 
-  explicit Exchange(const SendOptions& send_options) : options(send_options) {}
+  Exchange(const SendOptions& send_options, Redirects follow)
+      : options(send_options), redirects(follow) {}
 };
 
 void take_status_line(Exchange& exchange, std::string_view line) {
   exchange.status = 0;
   exchange.reason.clear();
   exchange.headers.clear();
-  exchange.has_location = false;
+  exchange.location.clear();
   // "HTTP/1.1 200 OK": the version, one blank, three digits, then the phrase after one blank.
   const std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return;
@@ -140,7 +191,17 @@ void take_status_line(Exchange& exchange, std::string_view line) {
 // and redirects that libcurl is about to follow are not.
 bool is_final(const Exchange& exchange) {
   if (exchange.status < 200) return false;
-  return !(exchange.status >= 300 && exchange.status < 400 && exchange.has_location);
+  return !(exchange.status >= 300 && exchange.status < 400 && !exchange.location.empty());
+}
+
+// Whether libcurl may follow the redirect whose headers just ended: always, unless the client
+// keeps to the request's origin and the target lies elsewhere (or is no URL at all).
+bool may_follow(Exchange& exchange) {
+  if (exchange.redirects == Redirects::any) return true;
+  const auto target = resolve_target(exchange.current_url, exchange.location);
+  if (!target || target->origin != exchange.origin) return false;
+  exchange.current_url = target->url;
+  return true;
 }
 
 bool drops_body(const Exchange& exchange) {
@@ -160,7 +221,12 @@ size_t take_header(Exchange& exchange, char* data, size_t size, size_t count) {
   if (line.starts_with("HTTP/")) {
     take_status_line(exchange, line);
   } else if (line.empty()) {
-    if (!is_final(exchange)) return length;
+    if (!is_final(exchange)) {
+      if (exchange.status < 300 || may_follow(exchange)) return length;
+      // Ended before libcurl follows it: the request (its body above all) never goes there.
+      exchange.end = Exchange::End::LeftOrigin;
+      return 0;
+    }
     exchange.final_headers_done = true;
     exchange.reply.status = exchange.status;
     exchange.reply.reason = std::move(exchange.reason);
@@ -193,8 +259,9 @@ size_t take_header(Exchange& exchange, char* data, size_t size, size_t count) {
     if (colon == std::string_view::npos) return length;
     HttpHeader header{std::string(line.substr(0, colon)),
                       std::string(trim_ows(line.substr(colon + 1))), false};
-    if (ascii_iequals(header.name, "Location") && !header.value.empty())
-      exchange.has_location = true;
+    if (ascii_iequals(header.name, "Location") && exchange.location.empty()) {
+      exchange.location = header.value;
+    }
     exchange.headers.push_back(std::move(header));
   }
   return length;
@@ -222,6 +289,10 @@ size_t take_body(Exchange& exchange, char* data, size_t size, size_t count) {
       return 0;
     }
   } else if (std::holds_alternative<ReadWhole>(exchange.options.body)) {
+    if (chunk.size() > kWholeBodyCap - reply.body.size()) {
+      exchange.end = Exchange::End::TooLarge;
+      return 0;
+    }
     reply.body.append(chunk);
   } else {
     return 0;
@@ -346,10 +417,11 @@ HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
-Outcome<HttpClient> HttpClient::build(int seconds) {
+Outcome<HttpClient> HttpClient::build(int seconds, Redirects redirects) {
   ClientSettings settings;
   settings.seconds = seconds;
   settings.https_only = mavlet::https_only();
+  settings.redirects = redirects;
   return build(std::move(settings));
 }
 
@@ -375,6 +447,13 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
   const std::string url = url_with_query(request.url, request.query);
   auto scheme = url_scheme(url);
   if (!scheme) return fail(AppError::network(scheme.error()));
+  Exchange exchange(options, settings_.redirects);
+  if (settings_.redirects == Redirects::same_origin) {
+    const auto target = resolve_target(url, {});
+    if (!target) return fail(AppError::network("invalid URL"));
+    exchange.current_url = target->url;
+    exchange.origin = target->origin;
+  }
 
   std::vector<HttpHeader> headers;
   if (!has_header(request.headers, "Accept")) headers.push_back({"Accept", "*/*", false});
@@ -420,7 +499,6 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
   curl_easy_reset(curl);
   char* error_text = handle_->error_text;
   error_text[0] = '\0';
-  Exchange exchange(options);
   const char* protocols = settings_.https_only ? "https" : "http,https";
   const std::string_view pem = root_certificates_pem();
   curl_blob roots{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
@@ -527,6 +605,12 @@ Outcome<HttpReply> HttpClient::send(const HttpRequest& request, const SendOption
       return fail(AppError::network("no data for " + std::to_string(stream->stall_seconds) + " s"));
     case Exchange::End::Threw:
       return fail(AppError::network("the reply could not be taken in"));
+    case Exchange::End::LeftOrigin:
+      return fail(
+          AppError::network("redirect to another origin not followed: " + exchange.location));
+    case Exchange::End::TooLarge:
+      return fail(AppError::upstream("reply larger than " +
+                                     std::to_string(kWholeBodyCap / (1024 * 1024)) + " MiB"));
     case Exchange::End::Running:
       break;
   }

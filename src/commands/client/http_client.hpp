@@ -6,9 +6,14 @@
 // The service's clients: User-Agent "MavletLauncher/{version}", Accept "*/*", HTTP/1.1 only,
 // TLS 1.2 or later checked against the root certificates compiled into the program (never the
 // system store), host names checked, https only unless `MAVLET_CORE_URL` asks for plain http (also
-// for redirect targets), at most 10 redirects (Authorization is not carried to another origin),
+// for redirect targets), at most 10 redirects and none to another origin (a redirect that leaves
+// the service would carry the request's body there: the password of a sign-in, the refresh token),
 // the proxy variables of the environment, no Accept-Encoding, no cookies, paths sent exactly as
 // given. The client writes no diagnostics of its own.
+//
+// The pack host's clients are the same but for redirects, which may lead to any origin (a pack
+// host hands downloads on to its mirrors; its requests carry no secret, and Authorization is never
+// carried to another origin).
 //
 // The self-update builds its clients with settings of its own (ClientSettings): the system's
 // trust store, its own User-Agent, https only, a connect limit.
@@ -33,6 +38,21 @@ inline constexpr int kUploadSeconds = 180;
 
 inline constexpr std::string_view kUserAgent = "MavletLauncher/" MAVLET_VERSION;
 
+// A reply read whole (ReadWhole) may be this long at most: the service's largest answers (a page
+// of the catalogue, the library) are some hundred KiB, and one of a hundred MB would otherwise be
+// held, parsed and handed to the page whole. A longer body fails the request (Upstream) instead of
+// giving part of it.
+inline constexpr std::size_t kWholeBodyCap = 8 * 1024 * 1024;
+
+// Where a client follows redirects to.
+enum class Redirects {
+  // The service's requests: only within the origin (scheme, host and port) of the request; a
+  // redirect elsewhere fails with Network before anything is sent there.
+  same_origin,
+  // A pack host's or the update's downloads: anywhere the protocols allow.
+  any,
+};
+
 // Whose certificate authorities a client trusts.
 enum class Trust {
   // The roots compiled into the program: every exchange with the service.
@@ -51,6 +71,7 @@ struct ClientSettings {
   std::string user_agent = std::string(kUserAgent);
   // Plain http refused, for redirect targets too.
   bool https_only = true;
+  Redirects redirects = Redirects::any;
 };
 
 struct HttpHeader {
@@ -99,6 +120,7 @@ struct HttpReply {
 };
 
 // How `send` treats the body of the final reply.
+// The whole body, at most kWholeBodyCap bytes.
 struct ReadWhole {};
 struct ReadAtMost {
   std::size_t max_bytes = 0;
@@ -147,14 +169,17 @@ class HttpClient {
  public:
   // A new client whose requests may take `seconds` in all (connecting, sending, the whole reply).
   // https only is read from `MAVLET_CORE_URL` now. Network when libcurl cannot give a handle or
-  // `seconds` is not positive (libcurl would read 0 as "no limit").
-  static Outcome<HttpClient> build(int seconds);
+  // `seconds` is not positive (libcurl would read 0 as "no limit"). The service's requests keep
+  // to its origin; a pack host's client passes Redirects::any.
+  static Outcome<HttpClient> build(int seconds, Redirects redirects = Redirects::same_origin);
   // A client with settings of its own; Network as above.
   static Outcome<HttpClient> build(ClientSettings settings);
 
   // Sends one request and returns the final reply, whatever its status. Network for every failure
   // of the exchange: a URL or header the client refuses (then nothing is sent), a refused scheme,
-  // no connection, the time limit, a reply cut short. One request at a time per client.
+  // no connection, the time limit, a reply cut short, a redirect the client does not follow.
+  // Upstream for a body read whole that is longer than kWholeBodyCap. One request at a time per
+  // client.
   Outcome<HttpReply> send(const HttpRequest& request, const SendOptions& options = {});
 
   bool https_only() const { return settings_.https_only; }

@@ -403,12 +403,15 @@ TEST_F(HttpClientTest, PostRedirectedBy303BecomesGetAnd307KeepsTheBody) {
   }
 }
 
+// A pack host's client follows redirects anywhere; the bearer token stays with its origin.
 TEST_F(HttpClientTest, BearerTokenStaysWithItsOrigin) {
   ScriptServer other;
   server_.push(ScriptedReply::redirect(302, "/same"));
   server_.push(ScriptedReply::redirect(302, other.url("/elsewhere")));
   other.push(ScriptedReply::text(200, "there"));
-  auto http = client();
+  auto built = HttpClient::build(10, Redirects::any);
+  ASSERT_TRUE(built.ok());
+  auto& http = *built;
   HttpRequest request = get(server_.url("/start"));
   request.headers = {{"Authorization", "Bearer token-1", true}};
   const auto reply = http.send(request);
@@ -420,6 +423,69 @@ TEST_F(HttpClientTest, BearerTokenStaysWithItsOrigin) {
   EXPECT_EQ(here[1].header("Authorization"), "Bearer token-1");
   ASSERT_EQ(other.request_count(), 1u);
   EXPECT_FALSE(other.requests()[0].header("Authorization"));
+}
+
+// The service's client keeps to the origin of its request: a redirect to another port, host or
+// scheme fails before anything goes there (a 307 or 308 would carry the body along), while one
+// within the origin, absolute or relative, is followed as before.
+TEST_F(HttpClientTest, ServiceRedirectsStayWithinTheOrigin) {
+  ScriptServer other;
+  const std::string port = std::to_string(server_.port());
+  struct Case {
+    int status;
+    std::string location;
+    bool followed;
+  };
+  const Case cases[] = {
+      {307, other.url("/steal"), false},
+      {308, other.url("/steal"), false},
+      {302, other.url("/steal"), false},
+      {307, "http://localhost:" + port + "/steal", false},
+      {307, "https://127.0.0.1:" + port + "/steal", false},
+      {307, "//127.0.0.1:" + std::to_string(other.port()) + "/steal", false},
+      {307, server_.url("/landing"), true},
+      {308, "HTTP://127.0.0.1:" + port + "/landing", true},
+      {307, "landing", true},
+  };
+  other.set_handler([](const RecordedRequest&) { return ScriptedReply::text(200, "there"); });
+  auto http = client();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.location);
+    server_.push(ScriptedReply::redirect(c.status, c.location));
+    if (c.followed) server_.push(ScriptedReply::text(200, "here"));
+    HttpRequest request = get(server_.url("/form"));
+    request.method = "POST";
+    request.body = HttpBody{R"({"password":"secret"})", "application/json"};
+    request.headers = {{"Authorization", "Bearer token-1", true}};
+    const auto reply = http.send(request);
+    if (c.followed) {
+      ASSERT_TRUE(reply.ok()) << reply.error().detail();
+      EXPECT_EQ(reply->body, "here");
+      EXPECT_EQ(server_.requests().back().target, "/landing");
+    } else {
+      ASSERT_FALSE(reply.ok());
+      EXPECT_EQ(reply.error().display(), "network error");
+    }
+  }
+  EXPECT_EQ(other.request_count(), 0u);
+  EXPECT_EQ(other.connection_count(), 0u);
+}
+
+// A body read whole has a ceiling: past it the request fails, with none of the body handed on.
+TEST_F(HttpClientTest, ABodyReadWholePastItsCapFails) {
+  for (const std::size_t size : {kWholeBodyCap, kWholeBodyCap + 1}) {
+    SCOPED_TRACE(size);
+    server_.push(ScriptedReply::text(200, std::string(size, 'x')));
+    auto http = client(60);
+    const auto reply = http.send(get(server_.url("/big")));
+    if (size <= kWholeBodyCap) {
+      ASSERT_TRUE(reply.ok()) << reply.error().detail();
+      EXPECT_EQ(reply->body.size(), size);
+    } else {
+      ASSERT_FALSE(reply.ok());
+      EXPECT_EQ(reply.error().display(), "upstream error: reply larger than 8 MiB");
+    }
+  }
 }
 
 TEST_F(HttpClientTest, WholeRequestLimitCoversASlowBody) {

@@ -16,8 +16,9 @@ export function watchMarquees(root: Document | Element = document): MarqueeWatch
 
   const host: Element = root instanceof Document ? root.body : root;
   const near = new WeakMap<Element, boolean>();
-  const seen = new WeakSet<Element>();
-  const tracked = new Set<Element>();
+  // Each watched element with the run observed beside it; an element that leaves the page is let go
+  // at the next rescan, or every screen shown would stay in memory for the life of the page.
+  const tracked = new Map<Element, HTMLElement | null>();
 
   const runOf = (el: Element): HTMLElement | null =>
     el.matches(STRIPS)
@@ -54,15 +55,26 @@ export function watchMarquees(root: Document | Element = document): MarqueeWatch
           }
         });
 
+  const forget = (el: Element, run: HTMLElement | null) => {
+    intersection.unobserve(el);
+    resize?.unobserve(el);
+    if (run) resize?.unobserve(run);
+    near.delete(el);
+    tracked.delete(el);
+  };
+
   const scan = () => {
+    tracked.forEach((run, el) => {
+      if (!el.isConnected) forget(el, run);
+    });
     host.querySelectorAll(`${MARQUEES}, ${STRIPS}`).forEach((el) => {
-      if (seen.has(el)) return;
-      seen.add(el);
-      tracked.add(el);
+      if (tracked.has(el)) return;
+      const run = runOf(el);
+      const ownRun = run && run !== el ? run : null;
+      tracked.set(el, ownRun);
       intersection.observe(el);
       resize?.observe(el);
-      const run = runOf(el);
-      if (run && run !== el) resize?.observe(run);
+      if (ownRun) resize?.observe(ownRun);
     });
   };
 
@@ -95,10 +107,7 @@ export function watchMarquees(root: Document | Element = document): MarqueeWatch
   return {
     refresh: () => {
       scan();
-      tracked.forEach((el) => {
-        if (el.isConnected) evaluate(el);
-        else tracked.delete(el);
-      });
+      tracked.forEach((_run, el) => evaluate(el));
     },
     stop: () => {
       intersection.disconnect();
@@ -106,7 +115,7 @@ export function watchMarquees(root: Document | Element = document): MarqueeWatch
       mutation.disconnect();
       if (frame) cancelAnimationFrame(frame);
       host.removeEventListener("pointerover", onHover);
-      tracked.forEach((el) => runOf(el)?.removeAttribute("data-still"));
+      tracked.forEach((_run, el) => runOf(el)?.removeAttribute("data-still"));
       tracked.clear();
     },
   };
