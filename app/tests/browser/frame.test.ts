@@ -2,7 +2,12 @@ import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { sampleAnnouncement, samplePollRound, sampleUser } from "@mavlet/ui/contract/fixtures";
+import {
+  sampleAnnouncement,
+  samplePollRound,
+  sampleProductDetail,
+  sampleUser,
+} from "@mavlet/ui/contract/fixtures";
 import { fake, browserSuite, runUntil, text, toastOf } from "./harness";
 import { distDir } from "./server";
 
@@ -373,6 +378,59 @@ describe("top bar", () => {
     await screen(page, "SearchScreen").waitFor();
     expect(page.url()).toMatch(/\/store\/search\?q=witcher%203$/);
     expect(await page.locator("header [role=search]").count()).toBe(0);
+  });
+});
+
+describe("top bar at the window's default width", () => {
+  it("keeps its controls on one line inside it and cuts a Latin name at its end", async () => {
+    const { page } = await open({
+      answers: {
+        ...signedIn,
+        api_get_product: sampleProductDetail({
+          titleEn: "The Legend of the Seven Peaks of Alborz Remastered",
+        }),
+      },
+      path: "/store/p-witcher",
+    });
+    await page.locator("[data-product-page]").waitFor();
+    await page.locator("main").evaluate((main) => (main.scrollTop = 400));
+    const topBar = page.locator("header").first();
+    const name = topBar.locator("[data-page-header] bdi");
+    await name.waitFor();
+    // The name's first letter is shown; room runs out at its end.
+    const cut = await name.evaluate((el) => {
+      const text = el.firstChild!;
+      const start = text.textContent!.search(/[A-Za-z]/);
+      const range = document.createRange();
+      range.setStart(text, start);
+      range.setEnd(text, start + 1);
+      const first = range.getBoundingClientRect();
+      const box = el.getBoundingClientRect();
+      return {
+        overflows: el.scrollWidth > el.clientWidth,
+        firstShown: first.left >= box.left && first.right <= box.right,
+      };
+    });
+    expect(cut).toEqual({ overflows: true, firstShown: true });
+    const bar = (await topBar.boundingBox())!;
+    for (const part of [topBar.locator("[data-wallet-balance]"), topBar.getByText(text("نسخه آزمایشی"))]) {
+      const box = (await part.boundingBox())!;
+      expect(box.y).toBeGreaterThanOrEqual(bar.y);
+      expect(box.y + box.height).toBeLessThanOrEqual(bar.y + bar.height);
+      // The most lines any of its texts takes.
+      const lines = await part.evaluate((el) => {
+        let most = 0;
+        const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          const tops = [...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top));
+          most = Math.max(most, new Set(tops).size);
+        }
+        return most;
+      });
+      expect(lines).toBe(1);
+    }
   });
 });
 

@@ -39,11 +39,13 @@ for (let node = walker.nextNode(); node; node = walker.nextNode()) {
   const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
   if (tops.size > 1) found.push("on " + tops.size + " lines: " + node.textContent.trim());
 }
-const name = bar.querySelector("[data-page-title] bdi");
+const name = bar.querySelector("[data-page-header] bdi");
 if (name && name.scrollWidth > name.clientWidth) {
+  // The first letter of a Latin name, else the title's first.
+  const start = Math.max(0, name.firstChild.textContent.search(/[A-Za-z]/));
   const range = document.createRange();
-  range.setStart(name.firstChild, 0);
-  range.setEnd(name.firstChild, 1);
+  range.setStart(name.firstChild, start);
+  range.setEnd(name.firstChild, start + 1);
   const first = range.getBoundingClientRect();
   const box = name.getBoundingClientRect();
   if (first.left < box.left - 0.5 || first.right > box.right + 0.5) found.push("title cut at its start: " + name.textContent);
@@ -140,6 +142,27 @@ describe("the frame around every screen", () => {
     await app.click("link", "رفتن به صفحه اصلی");
     await app.waitForScreen("HomeScreen");
     expect(await app.location()).toBe("/");
+  });
+
+  test("keeps the rail and the top bar when a screen throws while it draws", async ({ app }) => {
+    // No date can be written for a while: the wallet's history writes one in every row.
+    await app.session.executeScript(`
+      const own = Object.getOwnPropertyDescriptor(Intl.DateTimeFormat.prototype, "format");
+      window.__restoreDates = () => Object.defineProperty(Intl.DateTimeFormat.prototype, "format", own);
+      Object.defineProperty(Intl.DateTimeFormat.prototype, "format", {
+        configurable: true,
+        get: () => () => { throw new RangeError("no dates today"); },
+      });`);
+    await app.click("link", "کیف پول");
+    await app.waitForScreen("ScreenFault");
+    await app.find({ role: "heading", name: "نمایش این صفحه ممکن نشد" });
+    await waitForFrame(app);
+    await app.find({ role: "link", name: "مشاهده کیف پول" });
+    await app.session.executeScript("window.__restoreDates()");
+    await app.click("link", "رفتن به صفحه اصلی");
+    await app.waitForScreen("HomeScreen");
+    await app.click("link", "کیف پول");
+    await app.waitForScreen("WalletScreen");
   });
 
   test("opens its popups one at a time on a first sign-in", async ({ launcher }) => {
