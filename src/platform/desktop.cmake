@@ -84,14 +84,23 @@ target_compile_options(mavlet_embedded PRIVATE -Wno-overlength-strings)
 
 # ---- The desktop library and the launcher ------------------------------------------------------
 
+# How the webview paints (painting.hpp): a library of its own, so that the benchmark's trivial
+# page (bench/) paints exactly as the launcher does in the same run.
+file(GLOB painting_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*painting.cpp)
+add_library(mavlet_painting STATIC ${painting_sources})
+target_include_directories(mavlet_painting PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(mavlet_painting PUBLIC PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::EGL)
+
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER desktop_sources EXCLUDE REGEX "_test\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
 list(FILTER desktop_sources EXCLUDE REGEX "\\.automation\\.cpp$")
+list(FILTER desktop_sources EXCLUDE REGEX "painting\\.cpp$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
-target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret PkgConfig::GTK
-  PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI PkgConfig::EGL)
+target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret
+  mavlet_painting PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI
+  PkgConfig::EGL)
 
 # Automation comes as objects linked straight into each program, so that a program holds exactly
 # one of the two forms: the real one in a build for tests, the stand-ins in a build for users.

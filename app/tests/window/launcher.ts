@@ -392,7 +392,7 @@ export class Launcher {
  * The live processes of a desktop with that command name: every process of the desktop carries
  * its marker in its environment. One that has ended but is not reaped yet does not count.
  */
-function processesOf(desktop: Desktop, command: string): { pid: number; parent: number }[] {
+export function processesOf(desktop: Desktop, command: string): { pid: number; parent: number }[] {
   const found: { pid: number; parent: number }[] = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
