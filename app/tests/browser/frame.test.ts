@@ -92,16 +92,19 @@ describe("routes", () => {
 });
 
 describe("what the frame shows in place of a screen", () => {
-  it("says an address has no screen, with the rail and the top bar kept and a way home", async () => {
-    const { page } = await open({ answers: signedIn, path: "/store/p-1/nowhere" });
-    await screen(page, "NotFoundScreen").waitFor();
-    expect(await screen(page, "NotFoundScreen").getByRole("heading", { level: 1 }).textContent()).toMatch(
-      text("این صفحه پیدا نشد"),
-    );
+  /** The frame's own panel of that name and title, with the rail and the top bar around it. */
+  async function expectPanel(page: Page, name: string, title: string) {
+    await screen(page, name).waitFor();
+    expect(await screen(page, name).getByRole("heading", { level: 1 }).textContent()).toMatch(text(title));
     await rail(page)
       .getByRole("link", { name: text("صفحه اصلی") })
       .waitFor();
     await page.locator("[data-wallet-balance]").waitFor();
+  }
+
+  it("says an address has no screen, with the rail and the top bar kept and a way home", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-1/nowhere" });
+    await expectPanel(page, "NotFoundScreen", "این صفحه پیدا نشد");
     await page.getByRole("link", { name: text("رفتن به صفحه اصلی") }).click();
     await screen(page, "HomeScreen").waitFor();
   });
@@ -124,14 +127,7 @@ describe("what the frame shows in place of a screen", () => {
     await rail(page)
       .getByRole("link", { name: text("کیف پول") })
       .click();
-    await screen(page, "ScreenFault").waitFor();
-    expect(await screen(page, "ScreenFault").getByRole("heading", { level: 1 }).textContent()).toMatch(
-      text("نمایش این صفحه ممکن نشد"),
-    );
-    await rail(page)
-      .getByRole("link", { name: text("کتابخانه") })
-      .waitFor();
-    await page.locator("[data-wallet-balance]").waitFor();
+    await expectPanel(page, "ScreenFault", "نمایش این صفحه ممکن نشد");
     await page.evaluate(() => (window as unknown as { __restoreDates: () => void }).__restoreDates());
     await page.getByRole("link", { name: text("رفتن به صفحه اصلی") }).click();
     await screen(page, "HomeScreen").waitFor();

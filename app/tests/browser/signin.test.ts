@@ -142,7 +142,7 @@ describe("registration", () => {
     await page.getByRole("heading", { name: text("ساخت حساب جدید") }).waitFor();
   }
 
-  it("stops an address without a dot in its domain before anything is sent", async () => {
+  it("stops an address without a dot in its domain before anything is sent, and says so in Persian", async () => {
     const { page, callsOf } = await open();
     await toRegistration(page);
     await page.getByLabel(text("نام و نام خانوادگی")).fill("مریم");
@@ -150,16 +150,7 @@ describe("registration", () => {
     await password(page).fill("secret-1");
     await submit(page, "ثبتنام").click();
     expect(await email(page).evaluate((el: HTMLInputElement) => el.validity.patternMismatch)).toBe(true);
-    expect(await callsOf("auth_register")).toEqual([]);
-  });
-
-  it("says so in Persian, with the field's own example", async () => {
-    const { page, callsOf } = await open();
-    await toRegistration(page);
-    await page.getByLabel(text("نام و نام خانوادگی")).fill("مریم");
-    await email(page).fill("maryam@localhost");
-    await password(page).fill("secret-1");
-    await submit(page, "ثبتنام").click();
+    // The field's own example, instead of the webview's bubble.
     await toast(page, "ایمیل را کامل وارد کنید (مثلاً name@gmail.com)").waitFor();
     expect(await callsOf("auth_register")).toEqual([]);
   });
