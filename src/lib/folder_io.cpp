@@ -522,7 +522,8 @@ Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
 }
 
 void remove_empty_folders(OpenFolder& folder, std::vector<std::string> rels) {
-  // In reverse order a folder comes after every folder inside it ("a/b" sorts after "a").
+  // In descending order every folder comes before the folder that holds it ("a/b" sorts after
+  // "a", which it begins with).
   std::sort(rels.begin(), rels.end(), std::greater<>());
   rels.erase(std::unique(rels.begin(), rels.end()), rels.end());
   for (const std::string& rel : rels) {
