@@ -52,6 +52,16 @@ export default defineConfig({
           hookTimeout: 60_000,
         },
       },
+      {
+        test: {
+          // The window benchmark (bench/window.sh, run by `make bench`, not by `make test`): the
+          // real launcher's frames, keys, rest and memory, measured in its window.
+          name: "bench",
+          environment: "node",
+          include: ["bench/window/**/*.bench.ts"],
+          testTimeout: 30 * 60_000,
+        },
+      },
     ],
   },
 });

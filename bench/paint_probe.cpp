@@ -17,8 +17,11 @@
 //   window MS                when the window was mapped
 //   pss PID NAME KIB ANON    each process of the program, ANON the anonymous part of KIB
 //   pss-total KIB
-//   painting PID cpu|gpu     each web process: whether Skia paints its pages on the CPU or
-//                            through GL, as WebKit reads WEBKIT_SKIA_ENABLE_CPU_RENDERING
+//   painting PID cpu|gpu layers|flat
+//                            each web process: whether Skia paints its pages on the CPU or
+//                            through GL, as WebKit reads WEBKIT_SKIA_ENABLE_CPU_RENDERING, and
+//                            whether it composites layers (its compositor's threads run) or
+//                            paints each page into one picture
 //
 // With --dump every picture is also written as DIR/frame-MS.ppm, to look at what a figure means.
 
@@ -184,6 +187,24 @@ bool paints_on_cpu(pid_t pid) {
   return false;
 }
 
+// Whether the web process `pid` composites layers: WebKit runs its compositor on threads of their
+// own ("ThreadedCompositor", the name cut to its last part), and only in that mode.
+bool composites_layers(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.find("Compositor") != std::string::npos) found = true;
+  }
+  closedir(folder);
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,7 +293,8 @@ int main(int argc, char** argv) {
     std::printf("pss %d %s %ld %ld\n", pid, memory.name.c_str(), memory.pss_kib,
                 memory.anonymous_kib);
     if (memory.name.rfind("WebKitWebProces", 0) == 0) {
-      std::printf("painting %d %s\n", pid, paints_on_cpu(pid) ? "cpu" : "gpu");
+      std::printf("painting %d %s %s\n", pid, paints_on_cpu(pid) ? "cpu" : "gpu",
+                  composites_layers(pid) ? "layers" : "flat");
     }
   }
   std::printf("pss-total %ld\n", total);

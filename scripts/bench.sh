@@ -10,4 +10,6 @@ echo "== install and revert"
 bench/install_bench.sh build || status=1
 echo "== start-up and memory of the launcher's window"
 bench/startup.sh build || status=1
+echo "== the launcher's window: frames, keys, rest and memory over a session"
+bench/window.sh build || status=1
 exit "$status"

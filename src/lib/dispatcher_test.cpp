@@ -1,6 +1,7 @@
 #include "lib/dispatcher.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <future>
 
@@ -34,12 +35,16 @@ TEST(DispatcherTest, NamesMatchByteForByte) {
 
 TEST(DispatcherTest, ImmediateCommandAnswersBeforeReturning) {
   test::CommandHarness harness;
+  // The diagnostics name the architecture the launcher was built for: in a native build, the
+  // machine's own.
+  utsname machine{};
+  ASSERT_EQ(uname(&machine), 0);
   bool answered = false;
   Invocation invocation{
       "api_support_diagnostics", nlohmann::json{{"ignored", 1}}, [&](bool ok, std::string json) {
         answered = ok;
-        EXPECT_EQ(json, R"({"arch":"x86_64","launcherVersion":"1.2.0","os":"linux",)"
-                        R"("webviewVersion":""})");
+        EXPECT_EQ(json, R"({"arch":")" + std::string(machine.machine) +
+                            R"(","launcherVersion":"1.2.0","os":"linux","webviewVersion":""})");
       }};
   EXPECT_TRUE(dispatch_command(harness.services, std::move(invocation)));
   EXPECT_TRUE(answered);

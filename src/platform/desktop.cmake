@@ -29,10 +29,6 @@ if(MAVLET_CSP MATCHES "[\"\\\n]" OR MAVLET_CSP STREQUAL "")
   message(FATAL_ERROR "${MAVLET_CSP_FILE} must hold the policy on one line, without quotes or backslashes")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MAVLET_CSP_FILE})
-# Remote control by WebKit's WebDriver service (`--automation`) and scripted file dialogs, for the
-# tests that drive the real window. On in the presets the tests use; a build for users leaves it
-# off, and then the launcher holds no code that could let anything drive it.
-option(MAVLET_AUTOMATION "Let --automation put the launcher under WebDriver control (test builds only)" OFF)
 
 set(MAVLET_UI_DIR "" CACHE PATH
   "The interface's build output to embed; empty: app/dist when it holds a build, else the stand-in page")
@@ -88,14 +84,23 @@ target_compile_options(mavlet_embedded PRIVATE -Wno-overlength-strings)
 
 # ---- The desktop library and the launcher ------------------------------------------------------
 
+# How the webview paints (painting.hpp): a library of its own, so that the benchmark's trivial
+# page (bench/) paints exactly as the launcher does in the same run.
+file(GLOB painting_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*painting.cpp)
+add_library(mavlet_painting STATIC ${painting_sources})
+target_include_directories(mavlet_painting PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(mavlet_painting PUBLIC PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::EGL)
+
 file(GLOB desktop_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(FILTER desktop_sources EXCLUDE REGEX "_test\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
 list(FILTER desktop_sources EXCLUDE REGEX "\\.automation\\.cpp$")
+list(FILTER desktop_sources EXCLUDE REGEX "painting\\.cpp$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
-target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret PkgConfig::GTK
-  PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI PkgConfig::EGL)
+target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret
+  mavlet_painting PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI
+  PkgConfig::EGL)
 
 # Automation comes as objects linked straight into each program, so that a program holds exactly
 # one of the two forms: the real one in a build for tests, the stand-ins in a build for users.
@@ -148,11 +153,18 @@ set_target_properties(mavlet-desktop-tests PROPERTIES
 gtest_discover_tests(mavlet-desktop-tests TEST_PREFIX "desktop." DISCOVERY_TIMEOUT 60)
 
 # ---- make install: the program, its desktop entry and icons in the usual XDG places -------------
+# The build for users installs under ~/.local (the release preset's prefix), where the launcher
+# can replace itself when it updates; the desktop finds the entry and the icons there.
 
 include(GNUInstallDirs)
 install(TARGETS mavlet-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/config/ir.mavlet.launcher.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the launcher by its installed path: ~/.local/bin is on a session's PATH only
+# once it existed at login, so an entry naming the bare program would not start until then.
+install(CODE "set(MAVLET_DESKTOP_ENTRY \"${CMAKE_SOURCE_DIR}/config/ir.mavlet.launcher.desktop\")
+  set(MAVLET_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(MAVLET_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(MAVLET_STAGING \"${CMAKE_BINARY_DIR}/install\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_desktop_entry.cmake)
 foreach(size 16 32 64 128)
   install(FILES ${CMAKE_SOURCE_DIR}/config/icons/${size}x${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

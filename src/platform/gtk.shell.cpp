@@ -25,6 +25,7 @@
 #include "platform/shell.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/tray.hpp"
+#include "updater/self_replace.hpp"
 
 namespace mavlet {
 
@@ -88,11 +89,8 @@ Result<AppContext, std::string> build_context_on_own_thread() {
   return std::move(*job.context);
 }
 
-// The set-up step: the window's icons, then the tray icon with its menu.
-std::optional<std::string> on_setup(App& app) {
-  if (app.window) set_window_icons(*app.window, app.context.window_icons);
-  if (app.context.default_icon.rgba.empty()) return "bundled window icon";
-
+// The tray icon with its menu; the error says what could not be created.
+std::optional<std::string> put_up_tray(App& app) {
   TraySpec spec;
   spec.id = app.context.package.identifier;
   spec.title = kTooltip;
@@ -109,6 +107,13 @@ std::optional<std::string> on_setup(App& app) {
   if (!tray) return tray.error();
   app.tray = std::move(tray).value();
   return std::nullopt;
+}
+
+// The set-up step: the window's icons, then the tray icon.
+std::optional<std::string> on_setup(App& app) {
+  if (app.window) set_window_icons(*app.window, app.context.window_icons);
+  if (app.context.default_icon.rgba.empty()) return "bundled window icon";
+  return put_up_tray(app);
 }
 
 std::filesystem::path webview_cache_dir(const std::string& identifier) {
@@ -128,7 +133,7 @@ void AppDeleter::operator()(App* app) const {
 }
 
 Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
-  AppHandle app(new App{std::move(context), deps, {}, {}, {}, {}, {}, {}, {}, false, 0});
+  AppHandle app(new App{std::move(context), std::move(deps), {}, {}, {}, {}, {}, {}, {}, false, 0});
   App* self = app.get();
 
   BridgeSetup bridge;
@@ -142,17 +147,17 @@ Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
   events.close_requested = [self] { on_window_close_request(self->ops); };
   events.size_changed = [self] { on_window_size_change(self->ops); };
   app->window = create_main_window(app->context.window, std::move(events));
-  if (deps.automation) app->dialogs = scripted_dialogs();
+  if (app->deps.automation) app->dialogs = scripted_dialogs();
   if (!app->dialogs) app->dialogs = create_dialogs(app->window.get());
-  app->services.emplace(Services{deps.secrets,
+  app->services.emplace(Services{app->deps.secrets,
                                  *app->bridge,
-                                 deps.tasks,
-                                 deps.paths,
+                                 app->deps.tasks,
+                                 app->deps.paths,
                                  app->dialogs.get(),
-                                 deps.opener,
+                                 app->deps.opener,
                                  webview_engine_version,
                                  {}});
-  app->services->program.executable = deps.start.executable;
+  app->services->program.executable = app->deps.start.executable;
   app->services->program.restart = [self] {
     // The command waits on its own thread while the main loop cleans up and starts the new
     // launcher; it hears back only if that failed.
@@ -166,15 +171,15 @@ Result<AppHandle, std::string> start_app(AppContext context, AppDeps deps) {
   spec.context = &app->context;
   // The interface's local storage lives here across runs; it belongs to the page origin, which
   // never changes.
-  if (!deps.paths.data_dir.empty()) {
-    spec.data_dir = deps.paths.data_dir / "webview";
+  if (!app->deps.paths.data_dir.empty()) {
+    spec.data_dir = app->deps.paths.data_dir / "webview";
     spec.cache_dir = webview_cache_dir(app->context.package.identifier);
   }
 #ifndef NDEBUG
   spec.developer_tools = true;
 #endif
-  spec.automation = deps.automation;
-  spec.painting = deps.painting;
+  spec.automation = app->deps.automation;
+  spec.painting = app->deps.painting;
   app->webview = create_webview(spec, *app->bridge);
   app->ops = window_ops(*app->window, *app->webview,
                         [self] { return self->tray != nullptr && tray_has_host(*self->tray); });
@@ -209,11 +214,15 @@ std::string restart_app(App& app) {
     const int error = errno;
     return std::strerror(error) + std::string(" (os error ") + std::to_string(error) + ")";
   }
-  // The new process must find neither this one's icon in the tray nor its lock held, or it would
-  // hand its start back to the process that is about to become it.
+  // The new process registers its tray icon under the name this one's has (the process id stays
+  // across the exec, and the bus gives a taken name to no one), so this icon goes first. The
+  // single instance stays held: its lock and socket are closed by a successful exec alone, so a
+  // second start keeps finding this launcher until the new one is there to take over.
   app.tray.reset();
-  if (app.deps.release_instance) app.deps.release_instance();
-  return app.deps.exec(executable, app.deps.start.arguments);
+  std::string failure = app.deps.exec(executable, app.deps.start.arguments);
+  // This launcher runs on, and the user needs its icon to bring the window back.
+  put_up_tray(app);
+  return failure;
 }
 
 void reveal_app_window(App& app) {
@@ -285,10 +294,11 @@ int run(int argc, char** argv) {
   // An install that a crash, a kill or a power cut left unfinished is undone before anything
   // else can touch its product (only the instance that stays running gets here).
   recover_unfinished_installs(paths);
-  auto app =
-      start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener, start,
-                                             [&instance] { instance.server.reset(); },
-                                             &exec_program, automation_requested(args), painting});
+  // And what an update cut short left beside the launcher: a bundle can be hundreds of megabytes.
+  remove_update_leftovers(start.executable);
+  auto app = start_app(std::move(*context), AppDeps{secrets, tasks, std::move(paths), &opener,
+                                                    start, std::move(instance), &exec_program,
+                                                    automation_requested(args), painting});
   if (!app) {
     std::fprintf(stderr, "Failed to setup app: %s\n", app.error().c_str());
     return kStartupFailure;
@@ -299,7 +309,7 @@ int run(int argc, char** argv) {
   // "quit" ends the process now. A command still waiting on the network, or a download, stops
   // with it (a download resumes from its partial file next time); waiting for them would keep a
   // launcher the user has quit alive for minutes.
-  instance.server.reset();
+  (*app)->deps.instance.server.reset();
   std::fflush(nullptr);
   std::_Exit(code);
 }

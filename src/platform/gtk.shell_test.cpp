@@ -25,6 +25,7 @@
 #include "testing/desktop/main_loop.hpp"
 #include "testing/desktop/page_script.hpp"
 #include "testing/desktop/x11_windows.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/update_service.hpp"
 
 namespace mavlet {
@@ -70,11 +71,11 @@ class AppTest : public ::testing::Test {
     main_webview_visible() = true;
   }
 
-  void start(ProgramStart program = {}, std::function<void()> release_instance = {},
+  void start(ProgramStart program = {}, SingleInstance instance = {},
              ExecProgram exec = &exec_program) {
     auto started =
         start_app(build_context(), AppDeps{secrets_, tasks_, default_app_paths(), nullptr,
-                                           std::move(program), std::move(release_instance), exec});
+                                           std::move(program), std::move(instance), exec});
     ASSERT_TRUE(started.ok()) << started.error();
     app_ = std::move(started).value();
   }
@@ -217,21 +218,50 @@ TEST_F(AppTest, UnknownTrayItemsAreIgnored) {
   EXPECT_FALSE(app_quit_requested(*app_));
 }
 
-// The exec of a restart, recorded instead of done.
+// The exec of a restart, recorded instead of done, with whether the tray icon was still up.
 std::vector<std::string> g_exec_seen;
+App* g_exec_app = nullptr;
+std::optional<bool> g_tray_at_exec;
 std::string record_exec(const fs::path& executable, const std::vector<std::string>& arguments) {
   g_exec_seen = {executable.string()};
   g_exec_seen.insert(g_exec_seen.end(), arguments.begin(), arguments.end());
+  if (g_exec_app != nullptr) g_tray_at_exec = app_has_tray(*g_exec_app);
   return "exec recorded";
 }
 
-TEST_F(AppTest, RestartCleansUpThenStartsTheRecordedProgramWithItsArguments) {
+// A single instance of its own in a folder of the test, with whether a second start reached it.
+struct TestInstance {
+  test::TempDir dir;
+  fs::path folder = dir.path() / "instance";
+  bool reached = false;
+
+  SingleInstance acquire() {
+    return acquire_single_instance(
+        folder, "|second",
+        [this](const std::vector<std::string>&, const std::string&) { reached = true; });
+  }
+  // What a second start of the launcher would be told, the main loop running meanwhile so that
+  // an instance in this process can answer.
+  SingleInstance::Role second_start() {
+    std::optional<SingleInstance::Role> role;
+    std::thread second([&] {
+      SingleInstance other = acquire_single_instance(folder, "|third", {});
+      role = other.role;
+    });
+    run_until([&] { return role.has_value(); }, std::chrono::seconds(30));
+    second.join();
+    return *role;
+  }
+};
+
+TEST_F(AppTest, RestartRemovesTheTrayIconThenStartsTheRecordedProgramWithItsArguments) {
   FakeTrayHost host;
-  bool released = false;
+  TestInstance instance;
   g_exec_seen.clear();
-  start(
-      ProgramStart{MAVLET_LAUNCHER, {"mavlet-launcher", "--flag", "value"}},
-      [&] { released = true; }, &record_exec);
+  g_tray_at_exec.reset();
+  start(ProgramStart{MAVLET_LAUNCHER, {"mavlet-launcher", "--flag", "value"}}, instance.acquire(),
+        &record_exec);
+  g_exec_app = app_.get();
   ASSERT_TRUE(host.wait_for_item());
   EXPECT_EQ(app_services(*app_).program.executable, fs::path(MAVLET_LAUNCHER));
 
@@ -242,14 +272,41 @@ TEST_F(AppTest, RestartCleansUpThenStartsTheRecordedProgramWithItsArguments) {
   std::thread worker([&] { failure = restart(); });
   EXPECT_TRUE(run_until([&] { return !g_exec_seen.empty(); }));
   worker.join();
+  g_exec_app = nullptr;
   EXPECT_EQ(failure, "exec recorded");
   EXPECT_EQ(g_exec_seen,
             (std::vector<std::string>{MAVLET_LAUNCHER, "mavlet-launcher", "--flag", "value"}));
-  EXPECT_TRUE(released) << "the single instance is released first";
-  EXPECT_FALSE(app_has_tray(*app_)) << "and the tray icon removed";
+  EXPECT_EQ(g_tray_at_exec, false) << "the new program must find the tray name free";
+}
+
+// An exec that fails (the new file cannot be run after all) leaves a working launcher: its tray
+// icon is back, and a second start is still handed to it rather than becoming a second launcher.
+TEST_F(AppTest, ARestartWhoseExecFailsKeepsTheTrayIconAndTheSingleInstance) {
+  FakeTrayHost host;
+  TestInstance instance;
+  g_exec_seen.clear();
+  start(ProgramStart{MAVLET_LAUNCHER, {"mavlet-launcher"}}, instance.acquire(), &record_exec);
+  ASSERT_TRUE(host.wait_for_item_and_host_query());
+  EXPECT_EQ(restart_app(*app_), "exec recorded");
+  ASSERT_FALSE(g_exec_seen.empty());
+
+  EXPECT_TRUE(app_has_tray(*app_));
+  ASSERT_TRUE(run_until([&] { return host.items().size() == 2; }))
+      << "the icon registers again with the tray host";
   GVariant* item = host.item_property("Id");
-  EXPECT_EQ(item, nullptr) << "the item answers no more";
+  EXPECT_NE(item, nullptr) << host.error;
   if (item != nullptr) g_variant_unref(item);
+  // The icon still hides the window to the tray, and brings it back.
+  ASSERT_TRUE(run_until([&] { return app_window_ops(*app_).tray_has_host(); }));
+  close_window();
+  EXPECT_FALSE(window_visible());
+  GVariant* reply = host.call_item("Activate", g_variant_new("(ii)", 0, 0));
+  ASSERT_NE(reply, nullptr) << host.error;
+  g_variant_unref(reply);
+  EXPECT_TRUE(run_until([&] { return window_visible(); }));
+
+  EXPECT_EQ(instance.second_start(), SingleInstance::Role::HandedOver);
+  EXPECT_TRUE(instance.reached);
 }
 
 // The whole road from the page: the update's events reach the page in the order sent, the
@@ -258,7 +315,9 @@ TEST_F(AppTest, UpdateInstallFromThePageReplacesTheLauncherAndRestartsIt) {
   test::UpdateService service;
   service.offer(service.new_launcher);
   g_exec_seen.clear();
+  g_tray_at_exec.reset();
   start(ProgramStart{service.executable(), {"mavlet-launcher", "--saved"}}, {}, &record_exec);
+  g_exec_app = app_.get();
   WebKitWebView* view = widget_of(app_webview(*app_));
   ASSERT_TRUE(testing::wait_loaded(view));
   const std::string answer = page_call(view, R"js(
@@ -293,21 +352,22 @@ TEST_F(AppTest, UpdateInstallFromThePageReplacesTheLauncherAndRestartsIt) {
   EXPECT_EQ(test::read_file(service.executable()), service.new_launcher);
   EXPECT_EQ(g_exec_seen, (std::vector<std::string>{service.executable().string(), "mavlet-launcher",
                                                    "--saved"}));
-  EXPECT_FALSE(app_has_tray(*app_));
+  g_exec_app = nullptr;
+  EXPECT_EQ(g_tray_at_exec, false);
 }
 
 TEST_F(AppTest, ARestartThatCannotStartLeavesTheLauncherAsItWas) {
   FakeTrayHost host;
-  bool released = false;
+  TestInstance instance;
   g_exec_seen.clear();
-  start(
-      ProgramStart{"/nonexistent/mavlet-launcher", {"mavlet-launcher"}}, [&] { released = true; },
-      &record_exec);
+  start(ProgramStart{"/nonexistent/mavlet-launcher", {"mavlet-launcher"}}, instance.acquire(),
+        &record_exec);
   ASSERT_TRUE(host.wait_for_item());
   EXPECT_EQ(restart_app(*app_), "No such file or directory (os error 2)");
   EXPECT_TRUE(g_exec_seen.empty());
-  EXPECT_FALSE(released);
+  EXPECT_EQ(instance.second_start(), SingleInstance::Role::HandedOver);
   EXPECT_TRUE(app_has_tray(*app_));
+  EXPECT_EQ(host.items().size(), 1u) << "the icon was never taken down";
   GVariant* item = host.item_property("Id");
   EXPECT_NE(item, nullptr) << host.error;
   if (item != nullptr) g_variant_unref(item);
@@ -425,6 +485,25 @@ TEST(Launcher, StaleSocketOfACrashedInstanceDoesNotBlockTheStart) {
   LauncherProcess launcher;
   EXPECT_TRUE(wait_for_window(x).has_value());
   EXPECT_TRUE(launcher.running());
+}
+
+// An update that a crash cut short leaves its bundle or staging folder beside the launcher; the
+// next start removes them.
+TEST(Launcher, LeftoversOfACutShortUpdateGoAtTheNextStart) {
+  const fs::path folder = fs::canonical(MAVLET_LAUNCHER).parent_path();
+  const fs::path bundle = folder / ".mavlet-launcher.bundle-Crash1";
+  const fs::path staging = folder / ".mavlet-launcher.update-Crash1";
+  std::ofstream(bundle) << "half a bundle";
+  fs::create_directories(staging / "mavlet-launcher-1.3.0");
+  std::ofstream(staging / "mavlet-launcher-1.3.0/mavlet-launcher") << "half a launcher";
+  XWindows x;
+  LauncherProcess launcher;
+  ASSERT_TRUE(wait_for_window(x).has_value());
+  EXPECT_FALSE(fs::exists(bundle));
+  EXPECT_FALSE(fs::exists(staging));
+  std::error_code ignored;
+  fs::remove(bundle, ignored);
+  fs::remove_all(staging, ignored);
 }
 
 TEST(Launcher, WithoutDisplayStartUpFailsWithExitCode101) {

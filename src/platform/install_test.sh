@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `make install` into a scratch prefix: the program, a valid desktop entry and the icons land in
-# the usual XDG places, under the names the desktop entry and the window class use.
+# `make install` into a scratch prefix: the program, a valid desktop entry naming it and the icons
+# land in the usual XDG places, under the names the desktop entry and the window class use.
 #
 #   install_test.sh BUILD_DIR
 set -euo pipefail
@@ -14,7 +14,11 @@ fail() { echo "install: $*" >&2; exit 1; }
 entry=$prefix/share/applications/ir.mavlet.launcher.desktop
 [[ -f $entry ]] || fail "no desktop entry"
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
-grep -qx 'Exec=mavlet-launcher' "$entry" || fail "the entry does not start mavlet-launcher"
+# By its installed path: the session's PATH may not hold the prefix's bin folder.
+grep -qxF "Exec=\"$prefix/bin/mavlet-launcher\"" "$entry" ||
+  fail "the entry does not start the installed launcher: $(grep '^Exec=' "$entry")"
+diff <(grep -v '^Exec=' "$entry") <(grep -v '^Exec=' "$(dirname "$0")/../../config/ir.mavlet.launcher.desktop") >&2 ||
+  fail "the entry differs from the release's beyond its Exec"
 grep -qx 'Icon=ir.mavlet.launcher' "$entry" || fail "the entry names another icon"
 grep -qx 'StartupWMClass=ir.mavlet.launcher' "$entry" || fail "the entry names another window class"
 for size in 16 32 64 128 256; do

@@ -14,6 +14,7 @@
 #include "platform/bridge.hpp"
 #include "platform/main_window.hpp"
 #include "platform/painting.hpp"
+#include "platform/single_instance.hpp"
 #include "platform/webview.hpp"
 #include "platform/window.hpp"
 
@@ -23,7 +24,8 @@ namespace mavlet {
 // "quit" from the tray or when a running instance took this start, 101 after a start-up failure.
 int run(int argc, char** argv);
 
-// What the running application is given from outside; all of it outlives the application.
+// What the running application is given from outside; all of it but the single instance, which
+// the application keeps, outlives the application.
 struct AppDeps {
   SecretStore& secrets;
   TaskRunner& tasks;
@@ -31,8 +33,9 @@ struct AppDeps {
   SystemOpener* opener = nullptr;
   // How this process was started: what an update replaces, and what its restart starts.
   ProgramStart start = {};
-  // Releases the single-instance lock and socket, so that the restarted launcher is the first.
-  std::function<void()> release_instance = {};
+  // This launcher's single instance, held while it runs. Its lock and socket close on exec, so a
+  // restart hands it to the new program only once that has started.
+  SingleInstance instance = {};
   // Starts the new program in place of this process; a test records it instead.
   ExecProgram exec = &exec_program;
   // Started with "--automation" in a build for tests: a WebDriver session may drive the view, and
@@ -61,10 +64,10 @@ int run_app(App& app);
 void on_tray_menu_event(App& app, const std::string& item_id);
 
 // The restart after an update (the command's Services::program.restart brings it to the main
-// thread): the tray icon is removed and the single instance released, then the recorded
-// executable is started with the saved arguments in place of this process. Returns only when
-// that failed, with the reason; an executable that cannot be started is found before anything is
-// cleaned up.
+// thread): the tray icon is removed, then the recorded executable is started with the saved
+// arguments in place of this process, which hands it the single instance. Returns only when that
+// failed, with the reason, and the tray icon back; an executable that cannot be started is found
+// before anything is touched.
 std::string restart_app(App& app);
 
 // The single-instance callback and the tray's left click both come here.

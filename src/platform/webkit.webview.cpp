@@ -10,6 +10,7 @@
 #include "platform/automation.hpp"
 #include "platform/gtk.widgets.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/webkit.painting.hpp"
 #include "platform/webview.hpp"
 
 namespace mavlet {
@@ -412,14 +413,7 @@ WebviewHandle create_webview(const WebviewSpec& spec, Bridge& bridge) {
       "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls", FALSE,
       "allow-universal-access-from-file-urls", FALSE, "enable-back-forward-navigation-gestures",
       FALSE, nullptr);
-  if (spec.painting == Painting::Software) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    // A WebGL context here would be the software rasteriser itself, which is what a page's
-    // "major performance caveat" means; WebKit hands one out regardless and hides its renderer's
-    // name, so the interface could never tell and would choose its full effects.
-    webkit_settings_set_enable_webgl(settings, FALSE);
-  }
+  apply_painting(settings, spec.painting);
   webview->view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webview->web_context,
                    "user-content-manager", webview->content, "settings", settings,

@@ -1,5 +1,7 @@
 #include "support/diagnostics.hpp"
 
+#include "lib/build_arch.hpp"
+
 namespace mavlet {
 
 CommandReply api_support_diagnostics(CommandCall& call) {
@@ -7,7 +9,7 @@ CommandReply api_support_diagnostics(CommandCall& call) {
   nlohmann::json diagnostics = nlohmann::json::object();
   diagnostics["launcherVersion"] = MAVLET_VERSION;
   diagnostics["os"] = "linux";
-  diagnostics["arch"] = "x86_64";
+  diagnostics["arch"] = kBuildArch;
   const auto& version = call.services.webview_version;
   diagnostics["webviewVersion"] = version ? version() : std::string();
   return CommandReply::success(to_json_text(diagnostics));

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "lib/build_arch.hpp"
 #include "lib/file_io.hpp"
-#include "updater/update_settings.hpp"
 
 namespace mavlet {
 namespace {
@@ -71,8 +71,8 @@ Result<Done, std::string> check_executable_header(std::string_view header) {
   if (header[5] != 1) return fail(std::string("the new launcher is not a little-endian program"));
   const std::uint16_t type = little_endian_16(header, 16);
   if (type != 2 && type != 3) return fail(std::string("the new launcher is not an executable"));
-  if (little_endian_16(header, 18) != kElfMachine) {
-    return fail("the new launcher is not built for " + std::string(kUpdateArch));
+  if (little_endian_16(header, 18) != kBuildElfMachine) {
+    return fail("the new launcher is not built for " + std::string(kBuildArch));
   }
   return Done{};
 }

@@ -145,4 +145,15 @@ Result<Done, std::string> verify_minisign(const MinisignKey& key,
   return Done{};
 }
 
+Result<Done, std::string> verify_bundle_signature(std::string_view key_base64,
+                                                  std::string_view signature_base64,
+                                                  std::string_view bytes) {
+  if (key_base64.empty()) return fail(std::string("no update key is configured"));
+  auto key = parse_minisign_key_base64(key_base64);
+  if (!key) return fail("the configured update key is unusable: " + key.error());
+  auto signature = parse_minisign_signature_base64(signature_base64);
+  if (!signature) return fail("the bundle's signature is unusable: " + signature.error());
+  return verify_minisign(*key, *signature, bytes);
+}
+
 }  // namespace mavlet

@@ -46,4 +46,10 @@ Result<Done, std::string> verify_minisign(const MinisignKey& key,
                                           const MinisignSignature& signature,
                                           std::string_view message);
 
+// The check every update bundle passes before anything is installed: `bytes` against the key
+// setting's Base64 (`key_base64`) and the manifest's Base64 of the signature file.
+Result<Done, std::string> verify_bundle_signature(std::string_view key_base64,
+                                                  std::string_view signature_base64,
+                                                  std::string_view bytes);
+
 }  // namespace mavlet

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace mavlet {
 namespace {
@@ -45,9 +48,36 @@ bool is_plain_file(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The names of the updater's temporary files and folders: ".{name}{kind}" and six characters of
+// mkstemp's.
+constexpr std::string_view kBundleKind = ".bundle-";
+constexpr std::string_view kStagingKind = ".update-";
+constexpr std::string_view kUnique = "XXXXXX";
+
+std::string temporary_name(const std::string& name, std::string_view kind) {
+  return "." + name + std::string(kind) + std::string(kUnique);
+}
+
+bool is_temporary_name(const std::string& entry, const std::string& name, std::string_view kind) {
+  const std::string prefix = "." + name + std::string(kind);
+  if (entry.size() != prefix.size() + kUnique.size() || !entry.starts_with(prefix)) return false;
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the entries of `folder` with the temporary names of `name` and `kind`.
+void remove_temporaries(const fs::path& folder, const std::string& name, std::string_view kind) {
+  std::error_code error;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (is_temporary_name(it->path().filename().string(), name, kind)) found.push_back(it->path());
+  }
+  for (const fs::path& path : found) remove_tree_quietly(path);
+}
+
 // A fresh staging folder "{where}/.{name}.update-XXXXXX".
 Result<fs::path, std::string> make_staging(const fs::path& where, const std::string& name) {
-  std::string pattern = (where / ("." + name + ".update-XXXXXX")).string();
+  std::string pattern = (where / temporary_name(name, kStagingKind)).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     return fail("cannot write beside " + where.string() + ": " + system_text(errno));
   }
@@ -108,9 +138,11 @@ Result<Done, std::string> install_launcher_from(std::string_view bytes, const fs
 }
 
 // In a release folder: the unpacked folder and the old one trade places in one step, then the
-// old tree (now in the staging folder) goes.
+// old tree (now in the staging folder) goes. Where the file system cannot trade two folders
+// (NFS, FUSE file systems, kernels without renameat2), the new launcher alone takes the old one's
+// place, as outside a release folder: the user gets the update, with the old folder's pictures.
 Result<Done, std::string> install_release_folder(std::string_view bytes, const fs::path& executable,
-                                                 const UnpackLimits& limits) {
+                                                 const UnpackLimits& limits, SwapFolders swap) {
   const fs::path folder = executable.parent_path();
   const fs::path parent = folder.parent_path();
   auto staging = make_staging(parent, folder.filename().string());
@@ -123,10 +155,17 @@ Result<Done, std::string> install_release_folder(std::string_view bytes, const f
     struct stat old_folder {};
     if (::stat(folder.c_str(), &old_folder) == 0) ::chmod(tree.c_str(), old_folder.st_mode & 0777);
     sync_file_system(*staging);
-    if (::renameat2(AT_FDCWD, tree.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0) {
+    if (swap(tree.c_str(), folder.c_str()) == 0) {
+      sync_folder(parent);
+      return Done{};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
       return fail("cannot swap in the new release folder: " + system_text(errno));
     }
-    sync_folder(parent);
+    if (::rename((tree / kLauncherFileName).c_str(), executable.c_str()) != 0) {
+      return fail("cannot put the new launcher in place: " + system_text(errno));
+    }
+    sync_folder(folder);
     return Done{};
   }();
   remove_tree_quietly(*staging);
@@ -135,9 +174,13 @@ Result<Done, std::string> install_release_folder(std::string_view bytes, const f
 
 }  // namespace
 
+int swap_folders(const char* one, const char* other) {
+  return ::renameat2(AT_FDCWD, one, AT_FDCWD, other, RENAME_EXCHANGE);
+}
+
 Result<BundleFile, std::string> create_bundle_file(const fs::path& executable) {
   std::string pattern =
-      (executable.parent_path() / ("." + executable.filename().string() + ".bundle-XXXXXX"))
+      (executable.parent_path() / temporary_name(executable.filename().string(), kBundleKind))
           .string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -153,7 +196,8 @@ bool in_release_folder(const fs::path& executable) {
 }
 
 Result<Done, std::string> install_bundle(const BundleFile& bundle, std::string_view bytes,
-                                         const fs::path& executable, const UnpackLimits& limits) {
+                                         const fs::path& executable, const UnpackLimits& limits,
+                                         SwapFolders swap) {
   switch (bundle_kind(bytes)) {
     case BundleKind::Executable: {
       auto installed = install_executable(bundle, bytes, executable);
@@ -164,13 +208,24 @@ Result<Done, std::string> install_bundle(const BundleFile& bundle, std::string_v
       // The bytes stay readable through the caller's mapping; the name must not end up inside
       // the release folder that is about to be swapped out.
       ::unlink(bundle.path.c_str());
-      return in_release_folder(executable) ? install_release_folder(bytes, executable, limits)
+      return in_release_folder(executable) ? install_release_folder(bytes, executable, limits, swap)
                                            : install_launcher_from(bytes, executable, limits);
     case BundleKind::Unknown:
       break;
   }
   ::unlink(bundle.path.c_str());
   return fail(std::string("unrecognised update bundle"));
+}
+
+void remove_update_leftovers(const fs::path& executable) {
+  if (executable.empty()) return;
+  const fs::path folder = executable.parent_path();
+  const std::string name = executable.filename().string();
+  remove_temporaries(folder, name, kBundleKind);
+  remove_temporaries(folder, name, kStagingKind);
+  if (in_release_folder(executable)) {
+    remove_temporaries(folder.parent_path(), folder.filename().string(), kStagingKind);
+  }
 }
 
 }  // namespace mavlet

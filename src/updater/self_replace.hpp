@@ -29,13 +29,24 @@ Result<BundleFile, std::string> create_bundle_file(const std::filesystem::path& 
 // folder is touched.
 bool in_release_folder(const std::filesystem::path& executable);
 
+// Trades the places of two folders in one step: renameat2 with RENAME_EXCHANGE. 0, or -1 with
+// errno set. A setting, so that tests can play a file system that cannot do it.
+using SwapFolders = int (*)(const char* one, const char* other);
+int swap_folders(const char* one, const char* other);
+
 // Installs the verified bundle held in `bundle` (whose bytes are `bytes`) over `executable`. A
 // bare executable is the bundle file itself, renamed over the launcher; a tarball is unpacked and
 // either swapped with the release folder (the old tree is then removed) or, outside one, its
-// launcher renamed over the old one. Either way the launcher ends up with mode 0755. The bundle
-// file is gone afterwards, whatever the outcome.
+// launcher renamed over the old one. A release folder on a file system that cannot swap folders
+// gets the new launcher alone. Either way the launcher ends up with mode 0755. The bundle file is
+// gone afterwards, whatever the outcome.
 Result<Done, std::string> install_bundle(const BundleFile& bundle, std::string_view bytes,
                                          const std::filesystem::path& executable,
-                                         const UnpackLimits& limits);
+                                         const UnpackLimits& limits, SwapFolders swap);
+
+// Removes what an update cut short (by a crash, a kill, a power cut) left beside `executable`:
+// downloaded bundles and staging folders in its folder and, for a release folder, staging
+// folders beside the folder. Only names of the updater's own patterns are touched.
+void remove_update_leftovers(const std::filesystem::path& executable);
 
 }  // namespace mavlet

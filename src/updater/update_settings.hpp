@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "updater/self_replace.hpp"
+
 namespace mavlet {
 
 // The Base64 of the minisign public-key file that every bundle must be signed for
@@ -18,15 +20,6 @@ std::string_view pinned_update_key();
 std::string_view pinned_install_kind();
 
 inline constexpr std::string_view kUpdateTarget = "linux";
-#if defined(__x86_64__)
-inline constexpr std::string_view kUpdateArch = "x86_64";
-inline constexpr std::uint16_t kElfMachine = 62;  // EM_X86_64
-#elif defined(__aarch64__)
-inline constexpr std::string_view kUpdateArch = "aarch64";
-inline constexpr std::uint16_t kElfMachine = 183;  // EM_AARCH64
-#else
-#error "self-update knows no platform key for this architecture"
-#endif
 
 // The updater's own User-Agent: the service tells its requests apart from the API client's.
 inline constexpr std::string_view kUpdaterUserAgent = "MavletLauncher-Updater/" MAVLET_VERSION;
@@ -49,6 +42,8 @@ struct UpdaterSettings {
   // What a tarball may unpack to, so that a small archive cannot fill the disk.
   std::uint64_t max_unpacked_bytes = 1024 * kMiB;
   std::uint64_t max_entries = 10000;
+  // How a release folder trades places with the new one.
+  SwapFolders swap = &swap_folders;
 };
 
 }  // namespace mavlet

@@ -10,6 +10,7 @@
 
 #include "commands/client/endpoint.hpp"
 #include "lib/blocking_job.hpp"
+#include "lib/build_arch.hpp"
 #include "lib/url.hpp"
 #include "updater/minisign.hpp"
 #include "updater/self_replace.hpp"
@@ -66,7 +67,7 @@ std::optional<std::uint64_t> content_length(const HttpReply& head) {
 }
 
 std::vector<std::string> platform_keys(const UpdaterSettings& settings) {
-  const std::string platform = std::string(kUpdateTarget) + "-" + std::string(kUpdateArch);
+  const std::string platform = std::string(kUpdateTarget) + "-" + std::string(kBuildArch);
   return {platform + "-" + settings.install_kind, platform};
 }
 
@@ -180,17 +181,15 @@ Result<Done, std::string> verify_and_install(Services& services, const UpdaterSe
     return fail(std::move(why));
   };
   if (!mapping.ok()) return discard("cannot read the bundle: " + std::string(std::strerror(errno)));
-  if (settings.public_key.empty()) return discard("no update key is configured");
-  auto key = parse_minisign_key_base64(settings.public_key);
-  if (!key) return discard("the configured update key is unusable: " + key.error());
-  auto signature = parse_minisign_signature_base64(entry.signature);
-  if (!signature) return discard("the bundle's signature is unusable: " + signature.error());
-  if (auto verified = verify_minisign(*key, *signature, mapping.bytes()); !verified) {
+  if (auto verified =
+          verify_bundle_signature(settings.public_key, entry.signature, mapping.bytes());
+      !verified) {
     return discard(std::move(verified).error());
   }
   const UnpackLimits limits{settings.max_unpacked_bytes, settings.max_entries};
   auto job = run_blocking_job<Done>(services.tasks, "update", [&]() -> Outcome<Done> {
-    auto installed = install_bundle(file, mapping.bytes(), services.program.executable, limits);
+    auto installed =
+        install_bundle(file, mapping.bytes(), services.program.executable, limits, settings.swap);
     if (!installed) return fail(AppError::upstream(std::move(installed).error()));
     return Done{};
   });
@@ -219,7 +218,7 @@ Outcome<Updater> build_updater(const UpdaterSettings& settings) {
   if (!current) return fail(AppError::upstream("updater init failed: " + current.error()));
   std::string url = serialize_url(*parsed);
   fill_placeholder(url, "target", kUpdateTarget);
-  fill_placeholder(url, "arch", kUpdateArch);
+  fill_placeholder(url, "arch", kBuildArch);
   fill_placeholder(url, "current_version", version_path_segment(version_text(*current)));
 
   ClientSettings client;

@@ -403,6 +403,28 @@ TEST(UpdateInstallTest, EveryWayAnInstallGoes) {
          w.offer(test::release_tarball("mavlet-launcher-1.3.0", w.new_launcher));
        },
        success(), "ok", After::NewFolder},
+      // NFS and FUSE file systems cannot trade two folders: the new launcher comes alone.
+      {"tarball into a release folder that cannot be swapped",
+       [](UpdateWorld& w) {
+         w.make_release_folder();
+         w.settings.swap = [](const char*, const char*) {
+           errno = EINVAL;
+           return -1;
+         };
+         w.offer(test::release_tarball("mavlet-launcher-1.3.0", w.new_launcher));
+       },
+       success(), "ok", After::New},
+      {"tarball into a release folder the swap fails for",
+       [](UpdateWorld& w) {
+         w.make_release_folder();
+         w.settings.swap = [](const char*, const char*) {
+           errno = EACCES;
+           return -1;
+         };
+         w.offer(test::release_tarball("mavlet-launcher-1.3.0", w.new_launcher));
+       },
+       refused_after_download("cannot swap in the new release folder: Permission denied"), "",
+       After::Old},
       {"without Content-Length",
        [](UpdateWorld& w) {
          w.offer(w.new_launcher);

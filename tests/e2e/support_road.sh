@@ -49,10 +49,11 @@ attachment=$(grep -o '"id":"att_[0-9]*"' <<<"$answer" | cut -d'"' -f4)
 send "api_support_attachment_data {\"attachmentId\":\"$attachment\",\"variant\":\"thumb\"}"
 expect "\"dataUrl\":\"data:image/png;base64,$(base64 -w0 <"$work/shot.png")\""
 send 'api_support_diagnostics'
-expect '"ok":{"arch":"x86_64","launcherVersion":"1.2.0","os":"linux","webviewVersion":""}'
+# The architecture the launcher was built for: in a native build, the machine's own.
+expect "\"ok\":{\"arch\":\"$(uname -m)\",\"launcherVersion\":\"1.2.0\",\"os\":\"linux\",\"webviewVersion\":\"\"}"
 diagnostics=$(sed 's/.*"ok":\({[^}]*}\).*/\1/' <<<"$answer")
 send "api_create_ticket {\"args\":{\"topicId\":\"translation\",\"productId\":\"demo-game\",\"subject\":\" فونت منو \",\"body\":\"نوشته‌های منو بریده می‌شوند.\",\"attachmentIds\":[\"$attachment\"],\"diagnostics\":$diagnostics}}"
-expect '"diagnostics":{"arch":"x86_64","launcherVersion":"1.2.0","os":"linux","webviewVersion":""}'
+expect "\"diagnostics\":{\"arch\":\"$(uname -m)\",\"launcherVersion\":\"1.2.0\",\"os\":\"linux\",\"webviewVersion\":\"\"}"
 expect '"subject":"فونت منو"'
 expect "\"id\":\"$attachment\""
 ticket=$(grep -o '"id":"tkt_[0-9]*"' <<<"$answer" | head -n1 | cut -d'"' -f4)

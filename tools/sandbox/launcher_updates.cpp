@@ -1,6 +1,7 @@
 #include "launcher_updates.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "json_body.hpp"
 #include "reply.hpp"
@@ -68,6 +69,20 @@ UpdaterAnswer bundle_answer(const LauncherBundle& bundle, const std::string& del
   return answer;
 }
 
+// A file of the published folder by its plain name, or nothing.
+std::optional<std::string> published_file(const LauncherReleases& releases,
+                                          const std::string& name) {
+  if (releases.published.empty() || name.empty() || name.front() == '.' ||
+      name.find('/') != std::string::npos) {
+    return std::nullopt;
+  }
+  try {
+    return test::file_bytes(releases.published / name);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 json control_json(UpdaterControl& control) {
   json requests = json::array();
   for (const auto& r : control.requests) {
@@ -126,10 +141,19 @@ UpdaterAnswer answer_updater_request(const LauncherReleases& releases, UpdaterCo
     if (manifest == "not-found") return plain(404, "no releases here\n");
     if (manifest == "not-json")
       return plain(200, "<html><body>maintenance</body></html>", "text/html");
+    if (manifest == "published") {
+      auto published = published_file(releases, "manifest.json");
+      if (!published) return plain(404, "nothing published\n");
+      return plain(200, std::move(*published), "application/json");
+    }
     return plain(200, to_text(manifest_json(releases, manifest, origin)), "application/json");
   }
   if (request.path.starts_with(kReleases)) {
     const std::string file = request.path.substr(kReleases.size());
+    // A release made for the test is the one it means, also under a name of those made here.
+    if (auto published = published_file(releases, file)) {
+      return bundle_answer(LauncherBundle{file, std::move(*published), ""}, delivery);
+    }
     for (const LauncherBundle* bundle : {&releases.tarball, &releases.executable}) {
       if (file == bundle->file) return bundle_answer(*bundle, delivery);
     }

@@ -20,6 +20,8 @@
 //   other-platform   1.3.0 for windows-x86_64 only
 //   wrong-signature  the tarball with the executable's signature
 //   http-bundle      the tarball's address over plain http
+//   published        the manifest.json of the folder a release was published into
+//                    (--updater-published), whose files are served under /releases/ too
 // Deliveries of the bundle (PUT /_sandbox/updater {"delivery": MODE}):
 //   length (the default), no-length (the end of the body is the connection's), chunked,
 //   cut (half the body, then the connection closes), not-found (404), garbage (other bytes of
@@ -45,8 +47,8 @@ namespace mavlet::sandbox {
 
 inline constexpr const char* kLauncherUpdateVersion = "1.3.0";
 inline constexpr const char* kUpdateManifests[] = {
-    "tarball",  "executable",     "kind-first",      "none",       "same-version", "not-found",
-    "not-json", "other-platform", "wrong-signature", "http-bundle"};
+    "tarball",  "executable",     "kind-first",      "none",        "same-version", "not-found",
+    "not-json", "other-platform", "wrong-signature", "http-bundle", "published"};
 inline constexpr const char* kUpdateDeliveries[] = {"length", "no-length", "chunked",
                                                     "cut",    "not-found", "garbage"};
 
@@ -60,6 +62,9 @@ struct LauncherBundle {
 struct LauncherReleases {
   LauncherBundle tarball;
   LauncherBundle executable;
+  // A folder that a release bundle was made into (manifest.json and its files), read at each
+  // request: a test makes the release once the updater's address is known. Empty: none.
+  std::filesystem::path published;
 };
 
 // `standin`: the stand-in launcher's executable; `secret_key`: an unencrypted minisign key.

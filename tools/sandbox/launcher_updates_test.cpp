@@ -59,7 +59,8 @@ TEST(LauncherUpdates, EveryManifestOfTheTable) {
       EXPECT_EQ(answer.status, 204);
       continue;
     }
-    if (manifest == "not-found") {
+    if (manifest == "not-found" || manifest == "published") {
+      // Nothing was published for these releases.
       EXPECT_EQ(answer.status, 404);
       continue;
     }
@@ -95,6 +96,33 @@ TEST(LauncherUpdates, EveryManifestOfTheTable) {
   }
   EXPECT_EQ(ask(control, "/api/v1/launcher/update/windows/x86_64/1.2.0").status, 404);
   EXPECT_EQ(control.requests.size(), std::size(kUpdateManifests) + 1);
+}
+
+// A release made into a folder is served as it was written there, its manifest and its files.
+TEST(LauncherUpdates, APublishedReleaseAsWritten) {
+  test::TempDir folder;
+  folder.write("manifest.json", R"({"version":"1.3.0"})");
+  folder.write("mavlet-launcher-1.3.0-linux-x86_64.tar.gz", "tarball bytes");
+  folder.write(".hidden", "no");
+  LauncherReleases published = releases();
+  published.published = folder.path();
+  UpdaterControl control;
+  control.manifest = "published";
+  const auto answer = [&](const std::string& target) {
+    const UpdaterAnswer got =
+        answer_updater_request(published, control, make_request("GET", target), kOrigin);
+    return std::to_string(got.status) + " " + got.body;
+  };
+  EXPECT_EQ(answer(kEndpoint), R"(200 {"version":"1.3.0"})");
+  EXPECT_EQ(answer("/releases/" + releases().tarball.file), "200 tarball bytes")
+      << "the published release, not the one made at start under the same name";
+  EXPECT_TRUE(answer("/releases/" + releases().executable.file) ==
+              "200 " + releases().executable.bytes)
+      << "the other releases made at start stay";
+  EXPECT_EQ(answer("/releases/.hidden"), "404 not found\n");
+  EXPECT_EQ(answer("/releases/missing.tar.gz"), "404 not found\n");
+  control.delivery = "not-found";
+  EXPECT_EQ(answer("/releases/" + releases().tarball.file), "404 no such release\n");
 }
 
 TEST(LauncherUpdates, EveryDelivery) {

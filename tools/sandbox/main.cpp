@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mavlet-sandbox: %s\n", releases.error().c_str());
       return 1;
     }
+    releases->published = line->updater_published;
     auto host = UpdaterHost::start(
         std::make_shared<const LauncherReleases>(std::move(releases).value()), sandbox->updater);
     if (!host) {

@@ -16,6 +16,7 @@ const char* const kUsage =
     "  --updater DIR        also serve launcher releases over TLS; writes DIR/authority.pem\n"
     "  --updater-standin FILE  the stand-in launcher the releases are made of\n"
     "  --updater-key FILE   the unencrypted minisign key that signs them\n"
+    "  --updater-published DIR  a folder a release was made into: its manifest.json and files\n"
     "The first line on standard output is \"listening on http://127.0.0.1:PORT\"; with --updater\n"
     "the second is \"updater on https://127.0.0.1:PORT\".\n";
 
@@ -65,7 +66,8 @@ Result<CommandLine, std::string> parse_command_line(const std::vector<std::strin
     } paths[] = {{"--write-game", &line.write_game, "a folder"},
                  {"--updater", &line.updater, "a folder"},
                  {"--updater-standin", &line.updater_standin, "a file"},
-                 {"--updater-key", &line.updater_key, "a file"}};
+                 {"--updater-key", &line.updater_key, "a file"},
+                 {"--updater-published", &line.updater_published, "a folder"}};
     const auto path = std::find_if(std::begin(paths), std::end(paths),
                                    [&](const auto& p) { return name == p.name; });
     if (path != std::end(paths)) {

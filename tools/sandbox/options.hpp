@@ -21,11 +21,14 @@ struct CommandLine {
   std::string updater;
   std::string updater_standin = test::standin_launcher();
   std::string updater_key = test::update_key_folder() / "minisign.key";
+  // --updater-published DIR: a folder a release bundle is made into, served as the manifest
+  // "published".
+  std::string updater_published;
 };
 
 // "--port N", "--seed N", "--token-ttl SECONDS", "--bench-pack-mib N", "--write-game DIR",
-// "--updater DIR", "--updater-standin FILE", "--updater-key FILE" (also as "--port=N"),
-// "--help". An unknown
+// "--updater DIR", "--updater-standin FILE", "--updater-key FILE", "--updater-published DIR"
+// (also as "--port=N"), "--help". An unknown
 // option or a value that is not a number in range is an error naming it.
 Result<CommandLine, std::string> parse_command_line(const std::vector<std::string>& args);
 

@@ -66,6 +66,8 @@ TEST(CommandLine, UpdaterOptions) {
   EXPECT_EQ(line->updater, "/tmp/u");
   EXPECT_EQ(line->updater_standin, "/tmp/s");
   EXPECT_EQ(line->updater_key, "/tmp/k");
+  EXPECT_EQ(parse_command_line({"--updater-published", "/tmp/p"})->updater_published, "/tmp/p");
+  EXPECT_EQ(defaults->updater_published, "") << "nothing published unless asked";
   EXPECT_EQ(parse_command_line({"--updater="}).error(), "--updater needs a folder");
   EXPECT_EQ(parse_command_line({"--updater-key="}).error(), "--updater-key needs a file");
   EXPECT_EQ(parse_command_line({"--updater"}).error(), "--updater needs a value");

@@ -215,7 +215,7 @@ function ResultCard({ product, choosing }: { product: Product; choosing: boolean
           <TermChips product={product} />
           <div className="mt-1 flex items-center justify-between gap-3">
             {isAvailable(product) ? (
-              <PriceTag amount={product.price.amount} regular={product.regularPrice} />
+              <PriceTag price={product.price} regular={product.regularPrice} />
             ) : (
               <span />
             )}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useId, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { LazyMotion, domAnimation, m } from "motion/react";
 import {
@@ -55,17 +55,23 @@ function TopUpPanel({ onClose }: { onClose: () => void }) {
   const [checked, setChecked] = useState(false);
   // Counts the code requests; leaving the pay step or closing moves it on, so a late answer is dropped.
   const request = useRef(0);
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("keydown", onKey);
+  useEffect(
+    () => () => {
       request.current += 1;
-    };
-  }, [onClose]);
+    },
+    [],
+  );
+
+  // The caller may hand a new onClose with every render (the wallet screen redraws four times a
+  // second while the balance check cools down): the listener stays and calls the latest one.
+  const closeOnEscape = useEffectEvent((event: KeyboardEvent) => {
+    if (event.key === "Escape") onClose();
+  });
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => closeOnEscape(event);
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, []);
 
   const fetchCode = useCallback(async () => {
     const ticket = ++request.current;

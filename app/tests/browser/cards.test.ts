@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, text, toastOf } from "./harness";
+import { browserSuite, runUntil, text, toastOf } from "./harness";
 
 const { open } = browserSuite();
 
@@ -79,6 +79,41 @@ describe("product cards", () => {
       .poll(() => card(page, "p-plain").locator("[data-price]").textContent())
       .toMatch(/۱۵۰٬۰۰۰ تومان.*۲۰۰٬۰۰۰ تومان/);
     expect(await card(page, "p-free").locator("[data-price]").textContent()).toBe("رایگان");
+  });
+
+  it("strikes the regular price through only when it is higher, while the price counts up and after", async () => {
+    const items = [
+      sampleProduct({
+        id: "p-full",
+        titleEn: "Full Price",
+        price: money(150000),
+        regularPrice: money(150000),
+      }),
+      sampleProduct({
+        id: "p-off",
+        titleEn: "Marked Down",
+        price: money(90000),
+        regularPrice: money(120000),
+      }),
+    ];
+    const { page } = await open({
+      answers: { ...answers, api_get_catalog: { items, page: 1, pageSize: 20, total: 2 } },
+      path: "/store/browse?kind=genre&value=rpg",
+      reducedMotion: false,
+      stoppedClock: true,
+    });
+    const price = (id: string) => card(page, id).locator("[data-price]");
+    await runUntil(page, price("p-full"));
+    // The count starts at 40% of the price.
+    expect(await price("p-full").textContent()).toBe("۶۰٬۰۰۰ تومان");
+    const struck: string[] = [];
+    for (let ran = 0; ran < 1_600; ran += 100) {
+      if ((await price("p-full").locator("s").count()) > 0) struck.push(`${ran} ms`);
+      await page.clock.runFor(100);
+    }
+    expect(struck).toEqual([]);
+    expect(await price("p-full").textContent()).toBe("۱۵۰٬۰۰۰ تومان");
+    expect(await price("p-off").locator("s").textContent()).toBe("۱۲۰٬۰۰۰ تومان");
   });
 
   it("opens the product from the card and the platform's products from its chip", async () => {

@@ -458,8 +458,10 @@ describe("the video player", () => {
       return URL.createObjectURL(new Blob(chunks, { type: "video/webm" }));
     });
 
-  it("plays, pauses by key, mutes, changes speed and closes, and stops when another slide is chosen", async () => {
-    const { page, callsOf } = await open({ answers: base({}), path: "/" });
+  /** The product page with a recorded clip as its one video, opened from home without a reload. */
+  async function openWithClip() {
+    const opened = await open({ answers: base({}), path: "/" });
+    const { page } = opened;
     await page.locator("[data-screen=HomeScreen]").waitFor();
     const clip = await recordClip(page);
     const video = {
@@ -478,6 +480,11 @@ describe("the video player", () => {
       history.pushState({}, "", p);
       dispatchEvent(new PopStateEvent("popstate"));
     }, path);
+    return opened;
+  }
+
+  it("plays, pauses by key, mutes, changes speed and closes, and stops when another slide is chosen", async () => {
+    const { page, callsOf } = await openWithClip();
     const gallery = page.getByRole("region", { name: text("گالری تصاویر") });
     await gallery.getByRole("button", { name: text("پخش ویدئو: تریلر") }).click();
     const player = gallery.locator("[data-video-player]");
@@ -512,5 +519,29 @@ describe("the video player", () => {
     await player.waitFor();
     await gallery.getByRole("button", { name: text("تصویر ۱", true) }).click();
     await expect.poll(() => player.count()).toBe(0);
+  });
+
+  it("stays paused while the page redraws around it", async () => {
+    const { page } = await openWithClip();
+    const gallery = page.getByRole("region", { name: text("گالری تصاویر") });
+    await gallery.getByRole("button", { name: text("پخش ویدئو: تریلر") }).click();
+    const player = gallery.locator("[data-video-player]");
+    await player.getByRole("button", { name: text("مکث", true) }).waitFor();
+    await page.keyboard.press("k");
+    await player.getByRole("button", { name: text("پخش", true) }).waitFor();
+
+    // Adding to the cart redraws the whole page, the gallery with it.
+    await button(panel(page), "افزودن به سبد").click();
+    await button(panel(page), "در سبد خرید").waitFor();
+    // A play request would have been made in the effects of that redraw, which have run by the
+    // next frame; a playing video is no longer paused from the moment it is asked to play.
+    const paused = await player.evaluate(
+      (el) =>
+        new Promise<boolean>((resolve) =>
+          requestAnimationFrame(() => setTimeout(() => resolve(el.querySelector("video")!.paused))),
+        ),
+    );
+    expect(paused).toBe(true);
+    expect(await player.getByRole("button", { name: text("پخش", true) }).count()).toBe(1);
   });
 });

@@ -108,6 +108,23 @@ describe("store", () => {
       .toBe(true);
   });
 
+  it.each([
+    ["the store's box", "/store", "#store-q"],
+    ["the search page's box", "/store/search", "#search-q"],
+  ])("%s keeps a trailing space through its write into the address", async (_name, path, box) => {
+    const { page } = await open({ answers: signedIn, path, stoppedClock: true });
+    await runUntil(page, page.locator(box));
+    await page.locator(box).pressSequentially("god ");
+    await page.clock.runFor(300);
+    await expect.poll(() => new URLSearchParams(url(page).search).get("q")).toBe("god");
+    await page.clock.runFor(50);
+    expect(await page.locator(box).inputValue()).toBe("god ");
+    await page.locator(box).pressSequentially("of");
+    await page.clock.runFor(300);
+    await expect.poll(() => new URLSearchParams(url(page).search).get("q")).toBe("god of");
+    expect(await page.locator(box).inputValue()).toBe("god of");
+  });
+
   it("loads the next 20 as the end of the list comes near, and keeps the old list dimmed while a filter loads", async () => {
     const all = Array.from({ length: 45 }, (_, i) => product(i));
     const { page, calls } = await open({

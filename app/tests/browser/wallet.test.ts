@@ -225,6 +225,27 @@ describe("top-up dialog", () => {
     );
   });
 
+  it("shows the payment code asked for while the screen's balance check cools down", async () => {
+    const { page, callsOf } = await openWallet({}, { stoppedClock: true });
+    await runUntil(page, page.locator("[data-transaction-row]"));
+    await screen(page)
+      .getByRole("button", { name: text("بررسی موجودی") })
+      .click();
+    await runUntil(page, toastOf(page, "موجودی بهروزرسانی شد."));
+    await fake.hold(page, "api_get_payment_code");
+    await screen(page)
+      .getByRole("button", { name: text("افزایش موجودی", true) })
+      .click();
+    await button(page, "ادامه").click();
+    await expect.poll(async () => (await callsOf("api_get_payment_code")).length).toBe(1);
+    // The screen redraws its cooling label every 250 ms while the code is on its way.
+    await page.clock.runFor(1_000);
+    await fake.release(page, "api_get_payment_code", { code: "MV-1234" });
+    await runUntil(page, page.locator("[data-payment-code=MV-1234]"));
+    await runUntil(page, async () => button(page, "باز کردن صفحه پرداخت").isEnabled());
+    expect(await plain(page, "[data-message]")).toContain("MV-1234");
+  });
+
   it("keeps the code when going back, and starts afresh with a new code when opened again", async () => {
     const { page, callsOf } = await openWallet();
     await screen(page)
@@ -347,6 +368,19 @@ describe("donation", () => {
     expect((await callsOf("api_donate")).map((c) => c.args)).toEqual([{ amount: 20000 }]);
     expect((await callsOf("api_get_wallet")).length).toBe(2);
     await dialog(page).waitFor({ state: "detached" });
+  });
+
+  it("reads an amount typed in Persian or Arabic-Indic digits", async () => {
+    const { page, callsOf } = await openDonation(30000);
+    await field(page).fill("۲۵۰۰");
+    expect(await submit(page).isDisabled()).toBe(true);
+    await field(page).fill("٣١٠٠٠");
+    await page.locator("[data-donate-hint=over]").waitFor();
+    await field(page).fill("۲۰۰۰۰");
+    expect(await button(page, "۲۰٬۰۰۰").getAttribute("aria-pressed")).toBe("true");
+    await submit(page).click();
+    await toastOf(page, "از حمایت شما از ماولت صمیمانه سپاسگزاریم!").waitFor();
+    expect((await callsOf("api_donate")).map((c) => c.args)).toEqual([{ amount: 20000 }]);
   });
 
   it("allows the whole balance", async () => {

@@ -24,4 +24,22 @@ describe("the wallet in the launcher's window", () => {
     await app.find({ text: "شناسه سفارش", within: '[role="dialog"]' });
     await app.find({ text: "ord_2201", within: '[role="dialog"]' });
   });
+
+  test("shows the payment code of a top-up asked for while the balance check cools down", async ({ app }) => {
+    await app.click("link", "مشاهده کیف پول");
+    await app.waitForScreen("WalletScreen");
+    await app.find({ text: "۴۴۵٬۰۰۰", within: "[data-balance]" });
+    await app.click("button", "بررسی موجودی", "[data-balance-card]");
+    await app.waitForText("موجودی به‌روزرسانی شد.");
+    // From here on the screen counts the cool-down down, redrawing four times a second.
+    await app.find({ role: "button", name: "بررسی موجودی (", within: "[data-balance-card]" });
+    await app.click("button", "افزایش موجودی", "[data-balance-card]");
+    await app.click("button", "ادامه", '[role="dialog"]');
+    await app.find({ text: "MVL-", within: "[data-payment-code]" });
+    const open = await app.find({ role: "button", name: "باز کردن صفحه پرداخت" });
+    await app.session.wait(() => open.isEnabled(), 15_000, "the payment page's button stayed busy", 100);
+    await app.find({ text: "کد شما: MVL-", within: "[data-message]" });
+    // Still within the cool-down: the code came while the screen was redrawing.
+    await app.find({ role: "button", name: "بررسی موجودی (", within: "[data-balance-card]" });
+  });
 });

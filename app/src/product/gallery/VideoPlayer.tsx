@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
 import {
   CheckIcon,
   CloseIcon,
@@ -128,9 +128,10 @@ export function VideoPlayer({
   }, []);
   useEffect(() => () => clearTimeout(idleTimer.current), []);
 
-  useEffect(() => {
-    play();
-  }, [play]);
+  // Played once, when the player opens: the gallery hands a new onError with every redraw of the
+  // product page (an item added to the cart, a comment posted), which must not undo a pause.
+  const playOnOpen = useEffectEvent(play);
+  useEffect(() => playOnOpen(), []);
 
   useEffect(() => {
     const onFullscreen = () => setFullscreen(document.fullscreenElement === boxRef.current);

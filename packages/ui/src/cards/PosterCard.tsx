@@ -37,7 +37,7 @@ export function PosterCard({ product, eager = false }: { product: Product; eager
       </h3>
       <div className="flex items-center justify-between gap-2">
         {!product.comingSoon ? (
-          <PriceTag amount={product.price.amount} regular={product.regularPrice} className="text-sm" />
+          <PriceTag price={product.price} regular={product.regularPrice} className="text-sm" />
         ) : (
           <span />
         )}

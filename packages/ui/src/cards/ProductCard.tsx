@@ -76,7 +76,12 @@ export function ProductCard({
           <div className="min-w-0 flex-1">
             <TitleMarquee title={title} className="text-sm font-bold text-white" />
             {!product.comingSoon && (
-              <PriceTag amount={shown} regular={product.regularPrice} className="mt-1 text-sm text-white" />
+              <PriceTag
+                price={product.price}
+                shown={shown}
+                regular={product.regularPrice}
+                className="mt-1 text-sm text-white"
+              />
             )}
           </div>
           <CardCartButton product={product} />
