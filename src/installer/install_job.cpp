@@ -203,6 +203,14 @@ Outcome<Done> InstallRun::run() {
   auto game = open_folder(game_dir);
   if (!game) return fail(AppError::install(std::string(kBadGameDir)));
   temp_tag_ = game->temp_tag;
+  const auto canonical_game = canonical_form(request_.gameDir);
+  if (!canonical_game) return fail(AppError::install(std::string(kBadGameDir)));
+  canonical_game_ = *canonical_game;
+  // Held until the record is written or the job is undone: another product's install into this
+  // folder then finds that record, or none of ours has begun.
+  pass("game_folder");
+  auto folder_lock = lock_game_folder(data_, canonical_game_);
+  if (!folder_lock) return fail(std::move(folder_lock).error());
   if (auto checked = check_destinations(*game); !checked) return checked;
   if (auto alone = check_other_installs(); !alone) return alone;
 
@@ -240,16 +248,13 @@ Outcome<Done> InstallRun::collect_items(std::vector<PackArchive>& archives) {
 }
 
 Outcome<Done> InstallRun::check_destinations(OpenFolder& game) {
-  const auto canonical_game = canonical_form(request_.gameDir);
-  if (!canonical_game) return fail(AppError::install(std::string(kBadGameDir)));
-  canonical_game_ = *canonical_game;
   std::set<std::string> looked_at;  // folders on the way to a destination
   for (InstallItem& item : items_) {
     // A file that exists in another letter case is the file the game reads under Wine: replace
     // it (and back it up) rather than put a second one beside it.
     item.dest = match_case(game, item.dest);
     plan_entry(game, item.dest);
-    if (auto inside = ensure_inside_canonical(*canonical_game, request_.gameDir, item.dest);
+    if (auto inside = ensure_inside_canonical(canonical_game_, request_.gameDir, item.dest);
         !inside) {
       return inside;
     }

@@ -52,8 +52,9 @@ struct InstallRequest {
   std::string gameDir;
 };
 
-// Called with the name of each point the job passes ("backup", "journal", "temp", "item",
-// "record"), so that a test can stop the process exactly there. The launcher passes none.
+// Called with the name of each point the job passes ("game_folder" just before it waits for its
+// game folder's lock, "backup", "journal", "temp", "item", "record"), so that a test can stop the
+// process exactly there. The launcher passes none.
 using InstallProbe = std::function<void(std::string_view point)>;
 
 // The job; blocking. Emits "verifying", "backing_up", "installing" per item and "done".

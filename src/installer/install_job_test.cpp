@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
+#include "installer/revert.hpp"
 #include "lib/file_lock.hpp"
 #include "testing/download_service.hpp"
 #include "testing/install_fixture.hpp"
@@ -713,6 +717,141 @@ TEST(InstallJobTest, AFileThatAnotherProductInstalledIsRefused) {
     }
     EXPECT_EQ(test::picture_of(game), original);
   }
+}
+
+// One byte through a pipe: a job waits until another, in this process or another one, has passed
+// a point.
+class Signal {
+ public:
+  Signal() {
+    if (::pipe(fds_) != 0) throw std::runtime_error("pipe");
+  }
+  ~Signal() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  void raise() { (void)!::write(fds_[1], "x", 1); }
+  void wait() {
+    char byte = 0;
+    while (::read(fds_[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// Two products whose packs share a file, installed into one game folder at the same moment, by
+// two processes or by two jobs of one: the first is held between its checks and its record, and
+// the second comes to its own checks meanwhile. It must not find "no record of another product"
+// there and write the same file; it waits for the first to end, and that record refuses it. The
+// first then still reverts to the originals.
+TEST(InstallJobTest, TwoProductsInstallingIntoOneFolderAtOnceCannotBothWriteAFile) {
+  for (const bool two_processes : {true, false}) {
+    SCOPED_TRACE(two_processes ? "two processes" : "two jobs of one process");
+    InstallFixture f;
+    f.make_game();
+    const FolderPicture original = test::picture_of(f.game);
+    f.product = "second";
+    f.write_pack("pack.mpk", simple_pack({{"second/ui.txt", "Data/Text/ui.txt"}}));
+    f.product = "first";
+    f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+
+    Signal first_held, second_waits;
+    // Held right after its journal, until the second is about to wait for the game folder (or,
+    // where nothing makes it wait, has ended).
+    auto first_job = [&] {
+      auto done = install_pack(f.harness.services, {"first", "1.0", f.game.string()},
+                               [&](std::string_view point) {
+                                 if (point != "journal") return;
+                                 first_held.raise();
+                                 second_waits.wait();
+                               });
+      first_held.raise();  // also when it ended before the point
+      return done.ok();
+    };
+    bool first_ok = false;
+    std::thread first_thread;
+    pid_t child = -1;
+    if (two_processes) {
+      child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) ::_exit(first_job() ? 0 : 1);
+    } else {
+      first_thread = std::thread([&] { first_ok = first_job(); });
+    }
+    first_held.wait();
+    bool released = false;
+    auto second = install_pack(f.harness.services, {"second", "1.0", f.game.string()},
+                               [&](std::string_view point) {
+                                 if (point != "game_folder" || released) return;
+                                 released = true;
+                                 second_waits.raise();
+                               });
+    if (!released) second_waits.raise();
+    if (two_processes) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      first_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else {
+      first_thread.join();
+    }
+
+    EXPECT_TRUE(first_ok);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().display(),
+              "install error: فایل «Data/Text/ui.txt» را نصب محصول «first» در همین پوشه تغییر "
+              "داده است. ابتدا «first» را بازگردانی کنید و سپس دوباره نصب کنید.");
+    f.product = "second";
+    EXPECT_FALSE(fs::exists(f.record_path()));
+    EXPECT_FALSE(fs::exists(f.backups()));
+    EXPECT_EQ(test::picture_of(f.game, false), kTwoFilesInstalled);
+    f.product = "first";
+    ASSERT_EQ(f.revert(), "ok null");
+    EXPECT_EQ(test::picture_of(f.game), original);
+  }
+}
+
+// Whether the lock of a game folder was held at each event of a job, which sends its events on its
+// own thread: "{state} held" or "{state} free".
+class LockWatchingEvents final : public EventSink {
+ public:
+  explicit LockWatchingEvents(fs::path lock) : lock_(std::move(lock)) {}
+  void emit(std::string_view, std::string payload) override {
+    auto lock = try_lock_file(lock_);
+    const bool held = !lock && lock.error() == EWOULDBLOCK;
+    seen.push_back(nlohmann::json::parse(payload).at("state").get<std::string>() +
+                   (held ? " held" : " free"));
+  }
+  std::vector<std::string> seen;
+
+ private:
+  fs::path lock_;
+};
+
+// An install holds the lock of its game folder's real path (whichever name it was given) from
+// its checks to its record, and a revert from its start to its end, so that another product's job
+// in that folder never comes between.
+TEST(InstallJobTest, InstallsAndRevertsHoldTheirGameFoldersLockWhileTheyWrite) {
+  InstallFixture f;
+  f.make_game();
+  f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+  const fs::path real_game = f.game;
+  f.game = f.root.path() / "linked-game";
+  fs::create_directory_symlink(real_game, f.game);
+  LockWatchingEvents events(f.data / "jobs" / "game-folders" /
+                            (test::sha256_hex(fs::canonical(real_game).string()) + ".lock"));
+  Services services{f.harness.store, events, f.harness.tasks, f.harness.services.paths, nullptr,
+                    nullptr,         {}};
+  ASSERT_TRUE(install_pack(services, {"demo", "1.0", f.game.string()}).ok());
+  ASSERT_TRUE(revert_install(services, "demo").ok());
+  EXPECT_EQ(events.seen,
+            (std::vector<std::string>{"verifying free", "backing_up held", "installing held",
+                                      "installing held", "done held", "reverting held",
+                                      "reverting held", "reverted held"}));
+  EXPECT_EQ(test::picture_of(real_game, false), kOriginal);
 }
 
 // A revert leaves the game folder as it was before the install, folders included: the folders the

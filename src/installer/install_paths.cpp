@@ -1,5 +1,7 @@
 #include "installer/install_paths.hpp"
 
+#include "lib/digest.hpp"
+
 namespace mavlet {
 
 namespace fs = std::filesystem;
@@ -49,6 +51,13 @@ fs::path lock_file(const fs::path& data, const std::string& id) {
 
 fs::path journal_file(const fs::path& data, const std::string& id) {
   return jobs_folder(data) / (id + std::string(kJournalSuffix));
+}
+
+fs::path game_folder_lock_file(const fs::path& data, const fs::path& canonical_game) {
+  // A digest, not the path itself: any path, of any length, gives one usable file name.
+  Digest digest(DigestKind::sha256);
+  digest.update(canonical_game.native());
+  return jobs_folder(data) / "game-folders" / (digest.finish_hex() + ".lock");
 }
 
 }  // namespace mavlet

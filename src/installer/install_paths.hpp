@@ -6,6 +6,8 @@
 //   backups/<productId>/<version>/     the originals of replaced files, at their game paths
 //   jobs/<productId>.lock              held (flock) while an install or revert of the product runs
 //   jobs/<productId>.journal.json      an install that has begun to write into the game folder
+//   jobs/game-folders/<digest>.lock    held (flock) while an install or revert of any product
+//                                      writes into the game folder whose real path has that SHA-256
 //
 // The lock and the journal have a folder of their own: beside the backups they would share a
 // folder with version names or game file names, any of which they could be.
@@ -35,6 +37,9 @@ std::filesystem::path backup_folder(const std::filesystem::path& data, const std
                                     const std::string& version);
 std::filesystem::path lock_file(const std::filesystem::path& data, const std::string& id);
 std::filesystem::path journal_file(const std::filesystem::path& data, const std::string& id);
+// `canonical_game` is the game folder's canonical_form: every name of one folder, one lock.
+std::filesystem::path game_folder_lock_file(const std::filesystem::path& data,
+                                            const std::filesystem::path& canonical_game);
 
 // True when the backup folder of `id` and `version`, or a folder on the way to it below `data`,
 // is a symbolic link: backups written there, or removed with it, would land wherever it points.

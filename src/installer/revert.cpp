@@ -60,6 +60,13 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
     if (game.error() == ENOENT) return fail(game_folder_away_error(record.gameDir));
     return fail(AppError::io_errno(game.error()));
   }
+  // Another product's install into this folder waits until the record is gone: the folders this
+  // install made go once empty, and one that the other install found there, and so will neither
+  // make nor record, must not vanish between its check and its writes.
+  const auto canonical_game = canonical_form(record.gameDir);
+  if (!canonical_game) return fail(game_folder_away_error(record.gameDir));
+  auto folder_lock = lock_game_folder(*data, *canonical_game);
+  if (!folder_lock) return fail(std::move(folder_lock).error());
 
   const fs::path backup_path = backup_folder(*data, product_id, record.version);
   // A backup folder that leads elsewhere is neither read nor removed: it holds no backups of ours.

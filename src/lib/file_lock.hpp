@@ -9,6 +9,7 @@
 //
 //   jobs/{productId}.lock             an install or revert of the product runs
 //   jobs/downloads/{productId}.lock   a download of the product runs
+//   jobs/game-folders/{digest}.lock   an install or revert writes into that game folder
 
 #include <filesystem>
 #include <string>
@@ -26,6 +27,7 @@ class FileLock {
 
  private:
   friend Result<FileLock, int> try_lock_file(const std::filesystem::path& path);
+  friend Result<FileLock, int> wait_for_lock_file(const std::filesystem::path& path);
   explicit FileLock(Fd fd) : fd_(std::move(fd)) {}
   Fd fd_;
 };
@@ -33,6 +35,10 @@ class FileLock {
 // The lock of `path` (created with its folders when missing), or the errno value: EWOULDBLOCK when
 // another holder has it, in this process or another.
 Result<FileLock, int> try_lock_file(const std::filesystem::path& path);
+// The same, waiting for another holder to let it go. Only for a lock that its holders take after
+// every other lock they hold, and let go at the end of one job: no two waiters then wait for each
+// other.
+Result<FileLock, int> wait_for_lock_file(const std::filesystem::path& path);
 
 std::filesystem::path jobs_folder(const std::filesystem::path& data_dir);
 // `product_id` must be a folder name (lib/folder_name.hpp).
