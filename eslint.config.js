@@ -66,6 +66,13 @@ const NO_LAYOUT_PROPS = {
     "JSXOpeningElement[name.object.name='m'] > JSXAttribute[name.name=/^(layout|layoutId|layoutDependency|layoutScroll|layoutRoot|drag|dragConstraints|dragElastic|dragMomentum|dragSnapToOrigin|onDrag|onDragStart|onDragEnd)$/]",
   message: "The app loads no layout or drag features: animate a transform or a size instead.",
 };
+// A form that left validation to the webview showed its English bubbles ("Enter an email
+// address", "Match the requested format") in the Persian interface: every form judges its fields in
+// its submit handler and says what is wrong in Persian.
+const OWN_VALIDATION = {
+  selector: "JSXOpeningElement[name.name='form']:not(:has(JSXAttribute[name.name='noValidate']))",
+  message: "Give the form noValidate and check its fields in the submit handler, with Persian messages.",
+};
 const restrict = (...patterns) => ["error", { paths: HEAVY, patterns }];
 
 export default tseslint.config(
@@ -82,7 +89,7 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "@typescript-eslint/consistent-type-imports": "error",
       "no-restricted-imports": restrict(),
-      "no-restricted-syntax": ["error", NO_LAYOUT_PROPS],
+      "no-restricted-syntax": ["error", NO_LAYOUT_PROPS, OWN_VALIDATION],
     },
   },
   {

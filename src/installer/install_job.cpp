@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -142,6 +143,7 @@ class InstallRun {
   }
   Outcome<Done> collect_items(std::vector<PackArchive>& archives);
   Outcome<Done> check_destinations(OpenFolder& game);
+  Outcome<Done> check_other_installs() const;
   Outcome<Done> back_up(OpenFolder& game);
   Outcome<Done> extract_and_record(OpenFolder& game, std::vector<PackArchive>& archives);
   // Rolls back what was written so far; the journal goes only once every original is back.
@@ -155,6 +157,9 @@ class InstallRun {
   std::vector<InstallItem> items_;
   std::vector<std::string> files_;
   std::vector<std::string> backed_up_;
+  std::vector<std::string> made_backups_;     // by this job, not kept from an earlier one
+  std::vector<std::string> created_folders_;  // missing before the job, each before its children
+  std::filesystem::path canonical_game_;
   std::string temp_tag_;  // of the temporary names in the game folder
 };
 
@@ -200,9 +205,15 @@ Outcome<Done> InstallRun::run() {
   if (!game) return fail(AppError::install(std::string(kBadGameDir)));
   temp_tag_ = game->temp_tag;
   if (auto checked = check_destinations(*game); !checked) return checked;
+  if (auto alone = check_other_installs(); !alone) return alone;
 
   emit("backing_up", 0, items_.size());
-  if (auto saved = back_up(*game); !saved) return saved;
+  if (auto saved = back_up(*game); !saved) {
+    // Nothing of the game folder has changed: the copies made so far are copies of what is still
+    // there, and must not outlive the job as originals.
+    discard_backups(data_, request_.productId, request_.version, made_backups_);
+    return saved;
+  }
   return extract_and_record(*game, archives);
 }
 
@@ -232,6 +243,8 @@ Outcome<Done> InstallRun::collect_items(std::vector<PackArchive>& archives) {
 Outcome<Done> InstallRun::check_destinations(OpenFolder& game) {
   const auto canonical_game = canonical_form(request_.gameDir);
   if (!canonical_game) return fail(AppError::install(std::string(kBadGameDir)));
+  canonical_game_ = *canonical_game;
+  std::set<std::string> looked_at;  // folders on the way to a destination
   for (InstallItem& item : items_) {
     // A file that exists in another letter case is the file the game reads under Wine: replace
     // it (and back it up) rather than put a second one beside it.
@@ -253,6 +266,35 @@ Outcome<Done> InstallRun::check_destinations(OpenFolder& game) {
     }
     item.existed = info->kind != EntryKind::missing;
     item.mode = info->mode;
+    // The folders the job will make: a revert or rollback removes them again, and only them.
+    for (std::string& folder : folders_on_the_way(item.dest)) {
+      if (!looked_at.insert(folder).second) continue;
+      auto there = entry_info(game, folder);
+      if (!there) return fail(AppError::io_errno(there.error()));
+      if (there->kind == EntryKind::missing) created_folders_.push_back(std::move(folder));
+    }
+  }
+  return Done{};
+}
+
+// A destination that another product's install in this game folder wrote: installing over it
+// would back up that product's file as the original, and the two reverts, in whichever order,
+// would leave a pack's file in place of the game's own. Refused before anything is written.
+Outcome<Done> InstallRun::check_other_installs() const {
+  for (const InstallRecord& other : list_install_records(data_)) {
+    if (other.productId == request_.productId) continue;
+    const auto other_game = canonical_form(other.gameDir);
+    if (!other_game || *other_game != canonical_game_) continue;
+    const std::set<std::string_view> owned(other.files.begin(), other.files.end());
+    for (const InstallItem& item : items_) {
+      if (!owned.contains(item.dest)) continue;
+      // clang-format off
+      return fail(AppError::install(
+          "فایل «" + item.dest + "» را نصب محصول «" + other.productId +
+          "» در همین پوشه تغییر داده است. ابتدا «" + other.productId +
+          "» را بازگردانی کنید و سپس دوباره نصب کنید."));
+      // clang-format on
+    }
   }
   return Done{};
 }
@@ -266,9 +308,10 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
   if (!backups) return fail(AppError::io_errno(backups.error()));
   for (const InstallItem& item : items_) {
     if (!item.existed) continue;
-    // No record owns the backups of this version (the product is not installed), so one that is
-    // there was left by a job that never finished, and may be the only copy of an original that
-    // the game folder has lost since: it is kept, never replaced by what the folder holds now.
+    // No record owns the backups of this version (the product is not installed), and a job that
+    // rolled back took its own away, so one that is there was left by a job that never finished,
+    // and may be the only copy of an original that the game folder has lost since: it is kept,
+    // never replaced by what the folder holds now.
     auto kept = entry_info(*backups, item.dest);
     if (kept && kept->kind == EntryKind::file) {
       backed_up_.push_back(item.dest);
@@ -277,6 +320,7 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
     auto saved = transfer_file(game, item.dest, *backups, item.dest, Transfer::link);
     if (!saved) return saved;
     backed_up_.push_back(item.dest);
+    made_backups_.push_back(item.dest);
     pass("backup");
   }
   // The backups (mostly second names of the originals) must be on disk before the first original
@@ -289,10 +333,12 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
 
 Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackArchive>& archives) {
   InstallRecord planned{
-      request_.productId, request_.version, component_, request_.gameDir, {}, backed_up_, 0};
+      request_.productId, request_.version, component_, request_.gameDir, {}, backed_up_, 0,
+      created_folders_};
   for (const InstallItem& item : items_) planned.files.push_back(item.dest);
   const fs::path journal = journal_file(data_, request_.productId);
   if (auto written = write_install_journal(journal, {planned, game.temp_tag}); !written) {
+    discard_backups(data_, request_.productId, request_.version, made_backups_);
     return written;
   }
   pass("journal");
@@ -322,7 +368,7 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
   }
   const InstallRecord record{request_.productId, request_.version, component_,
                              request_.gameDir,   files_,           backed_up_,
-                             unix_now()};
+                             unix_now(),         created_folders_};
   if (auto written = write_install_record(record_, record); !written) {
     return fail(undo(std::move(written).error()));
   }
@@ -333,7 +379,10 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
 }
 
 AppError InstallRun::undo(AppError error) {
-  if (rollback_install(request_.gameDir, backups_, files_, backed_up_, temp_tag_, Written::all)) {
+  if (rollback_install(request_.gameDir, backups_, files_, backed_up_, temp_tag_, Written::all,
+                       created_folders_)) {
+    // The originals are back: their copies go before the journal, as in a recovery.
+    discard_backups(data_, request_.productId, request_.version, backed_up_);
     ::unlink(journal_file(data_, request_.productId).c_str());
   }
   return error;

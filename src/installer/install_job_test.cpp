@@ -332,7 +332,7 @@ std::vector<InstallScenario> scenarios() {
        {"verifying 0/0", "backing_up 0/2", "error 0/0 io error: Is a directory (os error 21)"},
        err("io error: Is a directory (os error 21)"),
        kOriginal,
-       kUiBackedUp,
+       {},
        std::nullopt},
       {"a failed extraction is rolled back",
        [](InstallFixture& f) {
@@ -345,11 +345,8 @@ std::vector<InstallScenario> scenarios() {
        {"verifying 0/0", "backing_up 0/3", "installing 0/3", "installing 1/3", "installing 2/3",
         "error 0/0 io error: read bad.txt: CRC error"},
        err("io error: read bad.txt: CRC error"),
-       with(kOriginal, {{"Fonts", "folder"}}),
-       {{"Data", "folder"},
-        {"Data/Text", "folder"},
-        {"Data/Text/ui.txt", "file original ui"},
-        {"readme.txt", "file readme"}},
+       kOriginal,
+       {},
        std::nullopt},
       {"a record that cannot be written is rolled back",
        [](InstallFixture& f) {
@@ -359,8 +356,8 @@ std::vector<InstallScenario> scenarios() {
        {"verifying 0/0", "backing_up 0/2", "installing 0/2", "installing 1/2",
         "error 0/0 io error: Not a directory (os error 20)"},
        err("io error: Not a directory (os error 20)"),
-       with(kOriginal, {{"Fonts", "folder"}}),
-       kUiBackedUp,
+       kOriginal,
+       {},
        std::nullopt},
       {"a backup folder that leads elsewhere",
        [](InstallFixture& f) {
@@ -586,7 +583,7 @@ TEST(InstallJobTest, RecordFileForm) {
       ",\n  \"files\": [\n    \"Data/Text/ui.txt\",\n    \"Fonts/fa.ttf\"\n"
       "  ],\n  \"backedUp\": [\n    \"Data/Text/ui.txt\"\n  ],\n"
       "  \"installedAtUnix\": " +
-      std::to_string(record->installedAtUnix) + "\n}";
+      std::to_string(record->installedAtUnix) + ",\n  \"createdFolders\": [\n    \"Fonts\"\n  ]\n}";
   EXPECT_EQ(text, expected);
 }
 
@@ -651,6 +648,123 @@ TEST(InstallJobTest, AJobOfTheSameProductFailsFast) {
   EXPECT_EQ(test::picture_of(f.game, false), kOriginal);
   held = fail(0);  // released
   EXPECT_EQ(f.install(), "ok null");
+}
+
+// Two products whose packs replace one file of one game folder: the second would back up the
+// first one's file as the original, and no order of the two reverts would bring the game's own
+// file back. The second is refused before anything is written, naming the product to revert
+// first, which then still reverts to the originals. Files of their own, or another game folder,
+// are no conflict.
+TEST(InstallJobTest, AFileThatAnotherProductInstalledIsRefused) {
+  struct Case {
+    std::string name;
+    std::string dest;  // of the second product's file
+    std::string game;  // "game", "link" (to the game folder) or "other" (a second one)
+    std::optional<std::string> refused;  // the file named in the refusal
+  };
+  const Case cases[] = {
+      {"the same file", "Data/Text/ui.txt", "game", "Data/Text/ui.txt"},
+      {"the same file in another letter case", "data/TEXT/UI.txt", "game", "Data/Text/ui.txt"},
+      {"a new file of the first install", "Fonts/fa.ttf", "game", "Fonts/fa.ttf"},
+      {"the same folder reached through a link", "Data/Text/ui.txt", "link", "Data/Text/ui.txt"},
+      {"a file of its own", "Data/Text/other.txt", "game", std::nullopt},
+      {"the same file of another game folder", "Data/Text/ui.txt", "other", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture f;
+    f.make_game();
+    const fs::path game = f.game;
+    const FolderPicture original = test::picture_of(game);
+    f.product = "first";
+    f.write_pack("pack.mpk", simple_pack(kTwoFiles));
+    ASSERT_EQ(f.install(), "ok null");
+    const FolderPicture installed = test::picture_of(game);
+
+    f.product = "second";
+    f.write_pack("pack.mpk", simple_pack({{"second/ui.txt", c.dest}}));
+    if (c.game == "link") {
+      f.game = f.root.path() / "linked-game";
+      fs::create_directory_symlink(game, f.game);
+    } else if (c.game == "other") {
+      f.game = f.root.path() / "other-game";
+      test::write_text(f.game / "Data" / "Text" / "ui.txt", "original ui");
+    }
+    const std::string answer = f.install();
+    if (c.refused) {
+      const std::string text = "install error: فایل «" + *c.refused +
+                               "» را نصب محصول «first» در همین پوشه تغییر داده است. ابتدا "
+                               "«first» را بازگردانی کنید و سپس دوباره نصب کنید.";
+      EXPECT_EQ(answer, err(text));
+      EXPECT_EQ(f.events().back(), "error 0/0 " + text);
+      EXPECT_EQ(test::picture_of(game), installed);
+      EXPECT_FALSE(fs::exists(f.record_path()));
+      EXPECT_FALSE(fs::exists(f.backups()));
+    } else {
+      EXPECT_EQ(answer, "ok null");
+    }
+    // Reverted in the order they were installed, the installs leave the game's own files.
+    f.product = "first";
+    f.game = game;
+    ASSERT_EQ(f.revert(), "ok null");
+    f.product = "second";
+    if (fs::exists(f.record_path())) {
+      ASSERT_EQ(f.revert(), "ok null");
+    }
+    EXPECT_EQ(test::picture_of(game), original);
+  }
+}
+
+// A revert leaves the game folder as it was before the install, folders included: the folders the
+// install made go once they are empty again; a folder that was there before (empty or not), or
+// that now holds a file of the user's, stays. A record written before records named the folders
+// they made is still reverted, its folders left as they are.
+TEST(InstallJobTest, ARevertLeavesTheFolderTreeAsItWas) {
+  const auto pack = simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                 {"tex/a.dds", "Data/Textures/a.dds"},
+                                 {"fonts/fa.ttf", "Fonts/fa.ttf"},
+                                 {"deep/x.txt", "New/Deeper/Still/x.txt"},
+                                 {"empty/e.txt", "Empty/e.txt"}});
+  struct Case {
+    std::string name;
+    std::function<void(InstallFixture&)> meanwhile;  // between the install and the revert
+    FolderPicture left;                              // what the revert leaves besides the original
+  };
+  const Case cases[] = {
+      {"install and revert", [](InstallFixture&) {}, {}},
+      {"a file of the user's in a folder the install made",
+       [](InstallFixture& f) { test::write_text(f.game / "New" / "Deeper" / "mine.txt", "mine"); },
+       {{"New", "folder"}, {"New/Deeper", "folder"}, {"New/Deeper/mine.txt", "file 0644 mine"}}},
+      {"a record from before records named their folders",
+       [](InstallFixture& f) {
+         auto record = decode_json_text<InstallRecord>(test::read_file(f.record_path()));
+         ASSERT_TRUE(record.ok());
+         EXPECT_EQ(record->createdFolders,
+                   (std::vector<std::string>{"Data/Textures", "Fonts", "New", "New/Deeper",
+                                             "New/Deeper/Still"}));
+         nlohmann::json old = nlohmann::json::parse(test::read_file(f.record_path()));
+         old.erase("createdFolders");
+         test::write_text(f.record_path(), old.dump(2));
+       },
+       {{"Data/Textures", "folder"},
+        {"Fonts", "folder"},
+        {"New", "folder"},
+        {"New/Deeper", "folder"},
+        {"New/Deeper/Still", "folder"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFixture f;
+    f.make_game();
+    fs::create_directories(f.game / "Empty");
+    ::umask(022);
+    const FolderPicture original = test::picture_of(f.game);
+    f.write_pack("pack.mpk", pack);
+    ASSERT_EQ(f.install(), "ok null");
+    c.meanwhile(f);
+    ASSERT_EQ(f.revert(), "ok null");
+    EXPECT_EQ(test::picture_of(f.game), with(original, c.left));
+  }
 }
 
 class FailingEvents final : public EventSink {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/app_error.hpp"
 #include "lib/pack_records.hpp"
@@ -22,12 +23,20 @@ inline constexpr std::size_t kRecordCap = 64 * 1024 * 1024;
 bool is_sound_game_dir(std::string_view game_dir);
 
 // The version names one folder, installedAtUnix is not negative, gameDir is an absolute path
-// without "." or ".." components, every text of files and backedUp is a clean relative path, and
-// every backed-up text is also in files.
+// without "." or ".." components, every text of files and backedUp is a clean relative path, every
+// backed-up text is also in files, and every created folder is a folder on the way to one of the
+// files (a record that names others would have the revert remove folders it never made).
 bool is_sound_record(const InstallRecord& record);
 
 // The record in a file's text, when it decodes and is sound.
 Result<InstallRecord, std::string> parse_install_record(std::string_view text);
+
+// The sound records of the installs folder, in listing order: unreadable, misnamed and unsound
+// files are skipped, and a missing folder holds none.
+std::vector<InstallRecord> list_install_records(const std::filesystem::path& data);
+
+// The folders on the way to `rel` ("a/b/c" gives "a", "a/b"), outermost first.
+std::vector<std::string> folders_on_the_way(std::string_view rel);
 
 // The pretty file form, written atomically. Io on failure.
 Outcome<Done> write_install_record(const std::filesystem::path& path, const InstallRecord& record);

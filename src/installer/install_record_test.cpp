@@ -12,19 +12,21 @@ TEST(InstallRecordFileTest, FileFormRoundTrip) {
                              "/games/a\\b \"x\" بازی",
                              {"Data/ui.txt", "new.txt"},
                              {"Data/ui.txt"},
-                             0};
+                             0,
+                             {"Data"}};
   const std::string text = write_pretty_json(record);
   EXPECT_EQ(text,
             "{\n  \"productId\": \"p\",\n  \"version\": \"1.0\",\n  \"component\": null,\n"
             "  \"gameDir\": \"/games/a\\\\b \\\"x\\\" بازی\",\n  \"files\": [\n"
             "    \"Data/ui.txt\",\n    \"new.txt\"\n  ],\n  \"backedUp\": [\n"
-            "    \"Data/ui.txt\"\n  ],\n  \"installedAtUnix\": 0\n}");
+            "    \"Data/ui.txt\"\n  ],\n  \"installedAtUnix\": 0,\n"
+            "  \"createdFolders\": [\n    \"Data\"\n  ]\n}");
   auto read = parse_install_record(text);
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, record);
   EXPECT_EQ(
       write_record_json(record),
-      R"({"productId":"p","version":"1.0","component":null,"gameDir":"/games/a\\b \"x\" بازی","files":["Data/ui.txt","new.txt"],"backedUp":["Data/ui.txt"],"installedAtUnix":0})");
+      R"({"productId":"p","version":"1.0","component":null,"gameDir":"/games/a\\b \"x\" بازی","files":["Data/ui.txt","new.txt"],"backedUp":["Data/ui.txt"],"installedAtUnix":0,"createdFolders":["Data"]})");
 }
 
 TEST(InstallRecordFileTest, Reading) {
@@ -50,6 +52,16 @@ TEST(InstallRecordFileTest, Reading) {
        "record names unsafe paths"},
       {R"({"productId":"p","version":"1\u0000","gameDir":"/g","files":[],"backedUp":[],"installedAtUnix":0})",
        "record names unsafe paths"},
+      {head +
+           R"("files":["a/b/c"],"backedUp":[],"installedAtUnix":0,"createdFolders":["a","a/b"]})",
+       "ok"},
+      // A revert removes only folders on the way to the files it takes away.
+      {head + R"("files":["a/b/c"],"backedUp":[],"installedAtUnix":0,"createdFolders":["a/b/c"]})",
+       "record names unsafe paths"},
+      {head + R"("files":["a/b/c"],"backedUp":[],"installedAtUnix":0,"createdFolders":["x"]})",
+       "record names unsafe paths"},
+      {head + R"("files":["a/b"],"backedUp":[],"installedAtUnix":0,"createdFolders":null})",
+       "invalid type: null, expected a sequence at line 1 column 117"},
   };
   for (const auto& [text, expected] : cases) {
     auto read = parse_install_record(text);

@@ -40,7 +40,8 @@ Result<InstallJournal, std::string> parse_install_journal(std::string_view text)
 Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_dir,
                                const std::vector<std::string>& files,
                                const std::vector<std::string>& backed_up,
-                               const std::string& temp_tag, Written written) {
+                               const std::string& temp_tag, Written written,
+                               const std::vector<std::string>& created_folders) {
   auto game = open_folder(game_dir);
   // A game folder that is not there (a drive not mounted yet) is no folder without half an
   // install: it may come back holding one. Only a rollback that reached it is a rollback.
@@ -63,6 +64,7 @@ Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_
       return fail(AppError::io_errno(backups.error()));
     }
     for (const std::string& file : restored) without_backup(file);
+    remove_empty_folders(*game, created_folders);
     return Done{};
   }
   std::optional<AppError> first_failure;
@@ -75,8 +77,24 @@ Outcome<Done> rollback_install(const fs::path& game_dir, const fs::path& backup_
       without_backup(file);
     }
   }
+  remove_empty_folders(*game, created_folders);
   if (first_failure) return fail(std::move(*first_failure));
   return Done{};
+}
+
+void discard_backups(const fs::path& data, const std::string& product_id,
+                     const std::string& version, const std::vector<std::string>& files) {
+  if (files.empty() || backup_folder_is_linked(data, product_id, version)) return;
+  const fs::path backup_dir = backup_folder(data, product_id, version);
+  auto backups = open_folder(backup_dir);
+  if (!backups) return;
+  std::vector<std::string> folders;
+  for (const std::string& file : files) {
+    (void)remove_file(*backups, file);
+    for (std::string& folder : folders_on_the_way(file)) folders.push_back(std::move(folder));
+  }
+  remove_empty_folders(*backups, std::move(folders));
+  ::rmdir(backup_dir.c_str());  // only when nothing else is left in it
 }
 
 Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_id) {
@@ -111,13 +129,16 @@ Outcome<Done> recover_product(const AppPaths& paths, const std::string& product_
     }
   }
   if (!is_existing_folder(journal->gameDir)) return fail(game_folder_away_error(journal->gameDir));
-  auto rolled_back =
-      rollback_install(journal->gameDir, backup_folder(data_dir, product_id, journal->version),
-                       journal->files, journal->backedUp, read->tempTag, Written::planned);
+  auto rolled_back = rollback_install(
+      journal->gameDir, backup_folder(data_dir, product_id, journal->version), journal->files,
+      journal->backedUp, read->tempTag, Written::planned, journal->createdFolders);
   if (!rolled_back) {
     return fail(AppError::install("an interrupted install of this product could not be undone: " +
                                   rolled_back.error().display()));
   }
+  // Before the journal goes: a crash in between leaves a journal whose rollback finds the
+  // originals in place, never backups that nothing owns.
+  discard_backups(data_dir, product_id, journal->version, journal->backedUp);
   if (::unlink(journal_path.c_str()) != 0 && errno != ENOENT) {
     return fail(AppError::io_errno(errno));
   }

@@ -41,11 +41,12 @@ Outcome<Done> write_install_journal(const std::filesystem::path& path,
 Result<InstallJournal, std::string> parse_install_journal(std::string_view text);
 
 // Puts the game folder back: deletes every text of `files` that is not in `backed_up` (with a
-// temporary file a crash left beside it) and copies every backed-up file back from the backup
+// temporary file a crash left beside it), copies every backed-up file back from the backup
 // folder, each through a temporary file renamed over the destination (a destination whose backup
-// is gone: see Written). Deletions that fail are ignored; the first restore that fails is
-// returned after all others were tried, and a game folder that cannot be opened (or is not there)
-// fails the rollback. The backups stay.
+// is gone: see Written), and removes the `created_folders` the job made once they are empty
+// again. Deletions that fail are ignored; the first restore that fails is returned after all
+// others were tried, and a game folder that cannot be opened (or is not there) fails the
+// rollback. The backups stay (discard_backups goes once the rollback has succeeded).
 // `temp_tag` is the tag of the job's temporary names (empty: none known, none removed).
 enum class Written {
   // Every text of `files` was written by the job: one whose backup is gone holds the pack's file
@@ -59,7 +60,17 @@ Outcome<Done> rollback_install(const std::filesystem::path& game_dir,
                                const std::filesystem::path& backup_dir,
                                const std::vector<std::string>& files,
                                const std::vector<std::string>& backed_up,
-                               const std::string& temp_tag, Written written);
+                               const std::string& temp_tag, Written written,
+                               const std::vector<std::string>& created_folders = {});
+
+// Removes the backups `files` of `product_id` and `version` once their originals are back in the
+// game folder (a rollback that succeeded, or a job that failed before its first write there),
+// with the folders that leaves empty, the version's backup folder included. Kept, they would be
+// taken for the originals by the next install of that version: the user's file saved since would
+// then be replaced by this copy at the revert. A backup folder reached through a link is left
+// alone, and failures are ignored: what stays is what the next install finds anyway.
+void discard_backups(const std::filesystem::path& data, const std::string& product_id,
+                     const std::string& version, const std::vector<std::string>& files);
 
 // Install "...": the game folder of a record or journal is not there, so the product can be
 // neither reverted nor rolled back until it is (a removable or network drive not mounted yet).

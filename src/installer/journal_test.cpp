@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "installer/install_job.hpp"
 #include "testing/install_fixture.hpp"
 
@@ -21,12 +23,16 @@ std::string err(const std::string& display) {
 }
 
 // Two replaced files, one new file in a new folder, one new file beside the originals.
-void prepare(InstallFixture& f) {
-  f.make_game();
+void write_sound_pack(InstallFixture& f) {
   f.write_pack("pack.mpk", simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
                                         {"fonts/fa.ttf", "Fonts/fa.ttf"},
                                         {"bin/game.exe", "game.exe"},
                                         {"notes.txt", "notes.txt"}}));
+}
+
+void prepare(InstallFixture& f) {
+  f.make_game();
+  write_sound_pack(f);
 }
 
 // The picture without the folders an undone install made and left empty.
@@ -226,13 +232,14 @@ TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
       answer.starts_with("err \"install error: an interrupted install of this product "
                          "left a journal that cannot be read: "))
       << answer;
-  auto unsound = InstallRecord{"demo", "..", std::nullopt, f.game.string(), {}, {}, 0};
+  auto unsound = InstallRecord{"demo", "..", std::nullopt, f.game.string(), {}, {}, 0, {}};
   test::write_text(f.journal_path(), write_pretty_json(unsound));
   EXPECT_TRUE(f.install().starts_with("err \"install error: an interrupted install"));
   // A journal that would send the rollback into the home folder is not followed.
   const fs::path home = f.root.path() / "home";
   test::write_text(home / "notes.txt", "mine");
-  auto elsewhere = InstallRecord{"demo", "1.0", std::nullopt, home.string(), {"notes.txt"}, {}, 0};
+  auto elsewhere =
+      InstallRecord{"demo", "1.0", std::nullopt, home.string(), {"notes.txt"}, {}, 0, {}};
   test::write_text(f.journal_path(), write_pretty_json(elsewhere));
   EXPECT_TRUE(
       f.install().starts_with("err \"install error: an interrupted install of this "
@@ -248,8 +255,8 @@ TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
 TEST(JournalTest, APackCannotPlantAJournalThroughAGameFolderAboveTheDataFolder) {
   InstallFixture f;
   f.make_game();
-  const InstallRecord planted{"other", "1.0", std::nullopt, f.outside.string(), {"keep.txt"},
-                              {},      0};
+  const InstallRecord planted{"other", "1.0", std::nullopt, f.outside.string(), {"keep.txt"}, {},
+                              0,       {}};
   f.write_pack("pack.mpk", std::vector<test::ZipEntry>{
                                {"install.ini",
                                 test::install_ini({{"journal", "data/jobs/other.journal.json"}})},
@@ -342,6 +349,64 @@ TEST(JournalTest, ARollbackWhoseBackupVanishedRemovesThePacksFile) {
   EXPECT_EQ(game.at("game.exe"), "file program");
   EXPECT_FALSE(fs::exists(f.journal_path()));
   EXPECT_FALSE(fs::exists(f.record_path()));
+}
+
+// Saves a file the way most editors and games do: a new file written beside it and renamed over
+// it, so that it is a new file, not the one a backup shares its bytes with.
+void rename_save(const fs::path& file, const std::string& bytes) {
+  const fs::path beside = file.parent_path() / (file.filename().string() + ".saving");
+  test::write_text(beside, bytes);
+  fs::rename(beside, file);
+}
+
+// An install that fails part-way or is killed and undone at the next start brings the originals
+// back; its backups must then go, not wait there to be taken for the originals by the next install
+// of that version. The user saves a file between the two installs, and the revert of the second
+// gives back what was saved, not the copy from before the first.
+TEST(JournalTest, BackupsOfAnUndoneInstallAreNeverTakenForTheOriginalsLater) {
+  const std::vector<std::pair<std::string, std::function<void(InstallFixture&)>>> undone = {
+      {"a failed extraction",
+       [](InstallFixture& f) {
+         auto entries = simple_pack({{"text/ui.txt", "Data/Text/ui.txt"},
+                                     {"fonts/fa.ttf", "Fonts/fa.ttf"},
+                                     {"bad.txt", "game.exe"}});
+         entries.back().crc = 7;
+         f.write_pack("pack.mpk", entries);
+         ASSERT_TRUE(f.install().starts_with("err \"io error: read bad.txt: CRC error"));
+       }},
+      {"a failed backup",
+       [](InstallFixture& f) {
+         f.write_pack("pack.mpk",
+                      simple_pack({{"text/ui.txt", "Data/Text/ui.txt"}, {"data.txt", "Data"}}));
+         ASSERT_EQ(f.install(), err("io error: Is a directory (os error 21)"));
+       }},
+      {"a killed install, recovered at the next start",
+       [](InstallFixture& f) {
+         write_sound_pack(f);
+         install_killed_at(f, "item", 3);
+         ASSERT_TRUE(fs::exists(f.journal_path()));
+         recover_unfinished_installs(f.harness.services.paths);
+         ASSERT_FALSE(fs::exists(f.journal_path()));
+       }},
+  };
+  for (const auto& [name, undo] : undone) {
+    SCOPED_TRACE(name);
+    InstallFixture f;
+    f.make_game();
+    const FolderPicture original = test::picture_of(f.game);
+    undo(f);
+    EXPECT_FALSE(fs::exists(f.backups())) << "backups outlived the undone install";
+    // Folders included: the undone install's "Fonts" is gone again.
+    EXPECT_EQ(test::picture_of(f.game), original);
+
+    rename_save(f.game / "Data" / "Text" / "ui.txt", "saved by the user");
+    rename_save(f.game / "game.exe", "patched by the user");
+    write_sound_pack(f);  // of the same version, over the same files
+    ASSERT_EQ(f.install(), "ok null");
+    ASSERT_EQ(f.revert(), "ok null");
+    EXPECT_EQ(test::read_file(f.game / "Data" / "Text" / "ui.txt"), "saved by the user");
+    EXPECT_EQ(test::read_file(f.game / "game.exe"), "patched by the user");
+  }
 }
 
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {

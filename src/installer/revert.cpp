@@ -95,6 +95,10 @@ Outcome<Done> revert_install(Services& services, const std::string& product_id) 
       if (!restored) return fail(std::move(restored).error());
     }
   }
+  // The folders the install made go too, once nothing is left in them: the game folder is then as
+  // it was, folders included. One that holds anything now (the game's own files, the user's)
+  // stays.
+  remove_empty_folders(*game, record.createdFolders);
 
   std::error_code ignored;
   if (!linked) fs::remove_all(backup_path, ignored);
@@ -125,16 +129,9 @@ CommandReply installs_list(CommandCall& call) {
   auto job = run_blocking_job<std::string>(call.services.tasks, "installs list", [&] {
     recover_unfinished_installs(paths);
     std::string list = "[";
-    std::error_code error;
-    for (fs::directory_iterator it(installs_folder(*data), error), end; !error && it != end;
-         it.increment(error)) {
-      if (it->path().extension() != ".json") continue;  // ".json" alone has no extension
-      auto text = read_small_file(it->path(), kRecordCap);
-      if (!text) continue;
-      auto record = parse_install_record(*text);
-      if (!record) continue;
+    for (const InstallRecord& record : list_install_records(*data)) {
       if (list.size() > 1) list += ',';
-      list += write_record_json(*record);
+      list += write_record_json(record);
     }
     list += ']';
     return Outcome<std::string>(std::move(list));

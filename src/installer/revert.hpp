@@ -9,8 +9,9 @@
 
 namespace mavlet {
 
-// The revert job; blocking. Restores every backed-up file, deletes the files the install added,
-// removes the backups and, last, the record. Emits "reverting" per recorded file and "reverted".
+// The revert job; blocking. Restores every backed-up file, deletes the files the install added and
+// the folders it made once they are empty, removes the backups and, last, the record. Emits
+// "reverting" per recorded file and "reverted".
 Outcome<Done> revert_install(Services& services, const std::string& product_id);
 
 // install_revert {productId} -> null, once the job has ended. A failed job also sends one "error"

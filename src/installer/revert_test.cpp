@@ -26,8 +26,8 @@ const std::string kInvalid = "install error: رکورد نصب معتبر نیس
 
 InstallRecord record_for(const InstallFixture& f, std::vector<std::string> files,
                          std::vector<std::string> backed_up) {
-  return {f.product, "1.0", std::nullopt, f.game.string(), std::move(files), std::move(backed_up),
-          1700000000};
+  return {f.product,  "1.0", std::nullopt, f.game.string(), std::move(files), std::move(backed_up),
+          1700000000, {}};
 }
 
 void write_record(const InstallFixture& f, const InstallRecord& record) {
@@ -49,11 +49,8 @@ TEST(RevertTest, WholeRoadLeavesTheGameAsItWas) {
   EXPECT_NE(test::picture_of(f.game), original);
   ASSERT_EQ(f.revert(), "ok null");
   EXPECT_EQ(f.list(), "ok []");
-  // Folders the install made stay; everything else is byte for byte the original.
-  FolderPicture reverted = test::picture_of(f.game);
-  EXPECT_EQ(reverted.at("Fonts"), "folder");
-  reverted.erase("Fonts");
-  EXPECT_EQ(reverted, original);
+  // Byte for byte the original, folders included: the "Fonts" the install made is gone again.
+  EXPECT_EQ(test::picture_of(f.game), original);
   EXPECT_FALSE(fs::exists(f.backups()));
   EXPECT_TRUE(fs::exists(f.backups().parent_path()));
   EXPECT_FALSE(fs::exists(f.record_path()));
@@ -275,10 +272,7 @@ TEST(RevertTest, NothingStaysHeldOnceTheRevertAnswers) {
   const std::size_t before = open_descriptors();
   ASSERT_EQ(f.revert(), "ok null");
   EXPECT_EQ(open_descriptors(), before);
-  FolderPicture reverted = test::picture_of(f.game);
-  EXPECT_EQ(reverted.at("Data/New"), "folder");
-  reverted.erase("Data/New");
-  EXPECT_EQ(reverted, original);
+  EXPECT_EQ(test::picture_of(f.game), original);
 }
 
 TEST(RevertTest, ARestoreThatFailsKeepsRecordAndBackups) {
@@ -367,8 +361,9 @@ TEST(InstallsListTest, ListsSoundRecordsOnly) {
   std::multiset<std::string> expected;
   for (const std::string& text :
        {compact, write_record_json(other),
+        // Written before records named the folders they made: read as having made none.
         std::string(R"({"productId":"n","version":"1","component":null,"gameDir":"/g",)"
-                    R"("files":[],"backedUp":[],"installedAtUnix":5})")}) {
+                    R"("files":[],"backedUp":[],"installedAtUnix":5,"createdFolders":[]})")}) {
     expected.insert(to_json_text(*parse_json(text)));
   }
   EXPECT_EQ(found, expected);

@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -518,6 +519,30 @@ Sys<Done> remove_file(OpenFolder& folder, std::string_view rel) {
   ::unlinkat(*parent, temp_name(folder, name).c_str(), 0);
   if (::unlinkat(*parent, std::string(name).c_str(), 0) != 0) return fail(errno);
   return Done{};
+}
+
+void remove_empty_folders(OpenFolder& folder, std::vector<std::string> rels) {
+  // In descending order every folder comes before the folder that holds it ("a/b" sorts after
+  // "a", which it begins with).
+  std::sort(rels.begin(), rels.end(), std::greater<>());
+  rels.erase(std::unique(rels.begin(), rels.end()), rels.end());
+  for (const std::string& rel : rels) {
+    const auto [parent_rel, name] = split_last(rel);
+    if (name.empty()) continue;
+    auto parent = subfolder(folder, parent_rel, false);
+    // unlinkat refuses a folder that holds anything (and a link: ENOTDIR).
+    if (!parent || ::unlinkat(*parent, std::string(name).c_str(), AT_REMOVEDIR) != 0) continue;
+    // A handle kept of the removed folder would have later files made inside a folder that no
+    // name leads to.
+    const std::string prefix = rel + "/";
+    auto gone = [&](const auto& entry) {
+      return entry.first == rel || std::string_view(entry.first).starts_with(prefix);
+    };
+    std::erase_if(folder.folders, gone);
+    std::erase_if(folder.listings, gone);
+    std::erase_if(folder.planned, gone);
+    folder.listings.erase(std::string(parent_rel));
+  }
 }
 
 Outcome<Done> copy_file_data(int from, int to) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/app_error.hpp"
 #include "lib/file_io.hpp"
@@ -119,6 +120,11 @@ Fd hold_entry(OpenFolder& folder, std::string_view rel);
 // left beside it by a crash.
 // ENOENT when there was nothing to remove.
 Sys<Done> remove_file(OpenFolder& folder, std::string_view rel);
+
+// Removes each of the folders `rels` (relative paths below the root) that is empty, a folder inside
+// another before the one that holds it; one that holds anything, or is a link or no folder at
+// all, stays. Handles that `folder` kept of a removed folder are let go.
+void remove_empty_folders(OpenFolder& folder, std::vector<std::string> rels);
 
 // Copies all of `from` into `to` (both at their start): a reflink where the file system shares
 // blocks, else an in-kernel copy, else reads and writes.

@@ -168,6 +168,10 @@ struct InstallRecord {
   std::vector<std::string> files;
   std::vector<std::string> backedUp;
   std::int64_t installedAtUnix = 0;  // signed: a clock before 1970 still gives a readable record
+  // The folders the install made in the game folder, each before the folders inside it; a revert
+  // removes them again once they are empty. Written last; a record without it (written before
+  // installs kept it) made none that are known.
+  std::vector<std::string> createdFolders;
 
   bool operator==(const InstallRecord&) const = default;
 };
@@ -181,7 +185,8 @@ struct JsonRecord<InstallRecord> {
       optional("component", &InstallRecord::component),
       required("gameDir", &InstallRecord::gameDir), required("files", &InstallRecord::files),
       required("backedUp", &InstallRecord::backedUp),
-      required("installedAtUnix", &InstallRecord::installedAtUnix));
+      required("installedAtUnix", &InstallRecord::installedAtUnix),
+      defaulted("createdFolders", &InstallRecord::createdFolders));
 };
 
 }  // namespace mavlet

@@ -249,7 +249,7 @@ TEST(InstallRecordTest, Decoding) {
   const auto without_component = decode_json_text<InstallRecord>(install_record("1700000000"));
   ASSERT_TRUE(without_component.ok()) << without_component.error().text();
   EXPECT_EQ(without_component.value(),
-            (InstallRecord{"p", "1", std::nullopt, "/g", {"a"}, {}, 1700000000}));
+            (InstallRecord{"p", "1", std::nullopt, "/g", {"a"}, {}, 1700000000, {}}));
 
   const auto negative = decode_json_text<InstallRecord>(install_record("-1"));
   ASSERT_TRUE(negative.ok());
@@ -274,16 +274,16 @@ TEST(InstallRecordTest, Decoding) {
        R"("installedAtUnix":1})",
        "missing field `productId` at line 1 column 91"},
       {R"(["p","1"])",
-       "invalid length 3, expected struct InstallRecord with 7 elements at line 1 "
+       "invalid length 3, expected struct InstallRecord with 8 elements at line 1 "
        "column 9"},
       {R"(["p","1",null])",
-       "invalid length 3, expected struct InstallRecord with 7 elements at "
+       "invalid length 3, expected struct InstallRecord with 8 elements at "
        "line 1 column 14"},
       {R"(["p"])",
-       "invalid length 1, expected struct InstallRecord with 7 elements at line 1 "
+       "invalid length 1, expected struct InstallRecord with 8 elements at line 1 "
        "column 5"},
       {R"([])",
-       "invalid length 0, expected struct InstallRecord with 7 elements at line 1 "
+       "invalid length 0, expected struct InstallRecord with 8 elements at line 1 "
        "column 2"},
       {R"(["p","1",null,"/g",[],[],0])", "ok"},
   };
@@ -315,7 +315,7 @@ TEST(PackRecordsWritingTest, FilesAsTheJobsWriteThem) {
             R"({"productId":"p","version":"1","component":null,"checkFiles":)"
             R"([{"path":"a","md5":"b"},{"path":"c","md5":"d","component":""}]})");
 
-  const InstallRecord record{"p", "1", std::nullopt, "/g", {"a", "b"}, {"a"}, -5};
+  const InstallRecord record{"p", "1", std::nullopt, "/g", {"a", "b"}, {"a"}, -5, {}};
   EXPECT_EQ(write_pretty_json(record),
             "{\n"
             "  \"productId\": \"p\",\n"
@@ -329,7 +329,8 @@ TEST(PackRecordsWritingTest, FilesAsTheJobsWriteThem) {
             "  \"backedUp\": [\n"
             "    \"a\"\n"
             "  ],\n"
-            "  \"installedAtUnix\": -5\n"
+            "  \"installedAtUnix\": -5,\n"
+            "  \"createdFolders\": []\n"
             "}");
 }
 
@@ -341,7 +342,8 @@ TEST(PackRecordsWritingTest, RoundTrips) {
                              "/home/u/Games/\xD8\xA8",
                              {"x", "y/z"},
                              {},
-                             std::numeric_limits<std::int64_t>::min()};
+                             std::numeric_limits<std::int64_t>::min(),
+                             {"y"}};
   const Ticket ticket{"p",
                       "v",
                       "u",

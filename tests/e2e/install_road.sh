@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The end of the main road against the local service: a folder holding the Steam edition of the
 # demo game is detected, its packs downloaded, installed with backups, listed, reverted and listed
-# again, and afterwards the folder is the original byte for byte (folders the install made stay).
+# again, and afterwards the folder is the original byte for byte, folders included (the install
+# makes Data/Textures/, which the revert takes away again).
 set -euo pipefail
 source "$(dirname "$0")/download_lib.sh" "$1"
 
 game="$work/game"
 "$build/mavlet-sandbox" --write-game "$game" >/dev/null || fail "the local service wrote no game"
 "$build/mavlet-sandbox" --write-game "$work/original" >/dev/null
-# Contents and modes of every file, to compare folders byte for byte.
-picture() { (cd "$1" && find . -type f -printf '%m %p\n' -exec sha256sum {} + | sort); }
+# Every folder, and the contents and modes of every file, to compare folder trees byte for byte.
+picture() { (cd "$1" && find . -type d -printf 'folder %p\n' -o -type f -printf '%m %p\n' \
+  -exec sha256sum {} + | sort); }
 
 start_sandbox
 start_runner

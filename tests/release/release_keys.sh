@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A build for users trusts only keys it was given: configuring the release preset without keys,
 # with the test update key, the test ticket key or the test keys switched on stops with the one
-# message that names the settings to pass. Given a key pair of its own it configures, and the
-# updater's check built there refuses a bundle signed with the test key and accepts one signed
-# with its own.
+# message that names the settings to pass. Given a key pair of its own it configures (to install
+# under ~/.local), and the updater's check built there refuses a bundle signed with the test key
+# and accepts one signed with its own.
 #
 #   release_keys.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
@@ -51,6 +51,9 @@ refused "MAVLET_TEST_KEYS is on" -DMAVLET_TEST_KEYS=ON -DMAVLET_UPDATE_PUBKEY="$
 configure -DMAVLET_TEST_KEYS=OFF -DMAVLET_UPDATE_PUBKEY="$own_update_key" \
   -DMAVLET_TICKET_PUBKEY="$own_ticket_key" -DMAVLET_TICKET_KEY_ID=service-key1 ||
   fail "a build with keys of its own does not configure: $(cat "$work/out")"
+# make install puts it under ~/.local, where the launcher can replace itself.
+grep -qxF "CMAKE_INSTALL_PREFIX:PATH=$HOME/.local" "$scratch/build/CMakeCache.txt" ||
+  fail "the build for users installs under $(grep '^CMAKE_INSTALL_PREFIX:' "$scratch/build/CMakeCache.txt")"
 cmake --build "$scratch/build" --target mavlet-pinned-update-key >"$work/out" 2>&1 ||
   fail "the updater's check does not build: $(cat "$work/out")"
 check=$scratch/build/mavlet-pinned-update-key

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "contract_shapes.hpp"
 #include "sandbox_test_support.hpp"
 
@@ -225,6 +227,26 @@ TEST_F(ActivityContract, Support) {
     ASSERT_EQ(changed.status, 200) << changed.body;
     expect_shape(kTicketDetail, body_of(changed)["data"], action);
   }
+}
+
+// The product page's "report a problem" opens a new ticket on this topic with the product chosen.
+TEST_F(ActivityContract, TheProductIssueTopicTakesTheProduct) {
+  const json topics = data("/api/v1/support/topics")["items"];
+  const auto topic = std::find_if(topics.begin(), topics.end(),
+                                  [](const json& t) { return t["id"] == "product-issue"; });
+  ASSERT_NE(topic, topics.end()) << topics.dump();
+  EXPECT_EQ((*topic)["requiresProduct"], true);
+  EXPECT_EQ((*topic)["active"], true);
+  json ticket = {{"attachmentIds", json::array()}, {"body", "متن منو بریده می\u200cشود."},
+                 {"diagnostics", nullptr},         {"orderId", nullptr},
+                 {"productId", nullptr},           {"subject", "فونت منو"},
+                 {"topicId", "product-issue"}};
+  EXPECT_EQ(send("POST", "/api/v1/support/tickets", ticket).status, 422);
+  ticket["productId"] = "demo-game";
+  Response created = send("POST", "/api/v1/support/tickets", ticket);
+  ASSERT_EQ(created.status, 201) << created.body;
+  EXPECT_EQ(body_of(created)["data"]["topicId"], "product-issue");
+  EXPECT_EQ(body_of(created)["data"]["productId"], "demo-game");
 }
 
 TEST_F(ActivityContract, TicketTabs) {

@@ -29,6 +29,9 @@ struct Topic {
 
 // Test data of the local service only.
 const Topic kTopics[] = {
+    {"product-issue", "گزارش مشکل فارسی\u200cساز",
+     "فارسی\u200cسازی که تهیه کرده\u200cاید درست کار نمی\u200cکند یا بخشی از آن ایراد دارد.", true,
+     false, true, 14},
     {"install", "مشکل در نصب یا اجرا",
      "فارسی\u200cساز نصب نمی\u200cشود یا بازی پس از نصب درست اجرا نمی\u200cشود.", true, false, true,
      14},

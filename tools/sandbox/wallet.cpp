@@ -83,9 +83,10 @@ Response donate(State& state, const Request& request, const Account& account) {
   if (money.size() != 2 || !money.contains("currency") || money["currency"] != "IRT") {
     return validation_failed("amount.currency", "واحد پول باید تومان (IRT) باشد.");
   }
-  auto amount = required_integer(money, "amount", kMinDonation, 1000000000);
-  if (!amount) {
-    return validation_failed("amount.amount", "کمترین مبلغ حمایت ۱۰٬۰۰۰ تومان است.");
+  auto amount = required_integer(money, "amount", kDonationStep, 1000000000);
+  if (!amount || *amount % kDonationStep != 0) {
+    return validation_failed("amount.amount",
+                             "مبلغ حمایت باید حداقل ۱٬۰۰۰ تومان و مضربی از آن باشد.");
   }
   Wallet& wallet = wallet_of(state, account);
   if (wallet.balance < *amount) {

@@ -15,7 +15,8 @@
 namespace mavlet::sandbox {
 
 inline constexpr long long kWalletPageSize = 10;
-inline constexpr long long kMinDonation = 10000;
+// The smallest donation, and the step of every donation: whole thousands keep the balance round.
+inline constexpr long long kDonationStep = 1000;
 
 Wallet& wallet_of(State& state, const Account& account);
 

@@ -63,6 +63,22 @@ TEST_F(WalletService, APaidTopUpCreditsTheWalletOfItsCode) {
   EXPECT_EQ(unknown.status, 404);
 }
 
+TEST_F(WalletService, DonationsAreWholeThousandsFromOneThousand) {
+  struct Row {
+    long long amount;
+    int status;
+  };
+  const Row rows[] = {{1000, 200}, {2000, 200}, {999, 422}, {1500, 422}, {0, 422}, {-1000, 422}};
+  for (const Row& row : rows) {
+    const long long before = get("/api/v1/wallet")["balance"]["amount"];
+    Response donated = call(*sandbox, "POST", "/api/v1/wallet/donate",
+                            {{"amount", {{"amount", row.amount}, {"currency", "IRT"}}}}, token);
+    EXPECT_EQ(donated.status, row.status) << row.amount << ": " << donated.body;
+    const long long spent = row.status == 200 ? row.amount : 0;
+    EXPECT_EQ(get("/api/v1/wallet")["balance"]["amount"], before - spent) << row.amount;
+  }
+}
+
 TEST_F(WalletService, AnOrderOfAnotherAccountIsNotShown) {
   // The refund of the demo account's order, asked for by someone whose transaction names it.
   const std::string other = access_token(*sandbox, kUnverifiedEmail);

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import type { Announcement } from "@mavlet/ui/contract";
 import { Button, Modal, usePlatform } from "@mavlet/ui";
+import { usePopupTurn } from "../frame/popupQueue";
 import { AnnouncementImage } from "./AnnouncementImage";
 import { followHref } from "./follow";
 import { useAnnouncementLists, useAnnouncements } from "./queries";
@@ -28,7 +29,7 @@ export function AnnouncementPopup() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [candidateId]);
 
-  const open = popup !== null && popup.id === candidateId;
+  const open = usePopupTurn("announcement", popup !== null && popup.id === candidateId);
   return (
     <Modal open={open} onClose={() => popup && markPopupShown(popup.id)} title={popup?.title ?? ""}>
       {popup && (

@@ -156,6 +156,7 @@ export function CartDrawer() {
                       </ul>
                       <footer className="flex flex-col gap-3 border-t border-[var(--glass-border)] p-4">
                         <form
+                          noValidate
                           className="flex gap-2"
                           onSubmit={(event) => {
                             event.preventDefault();

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { toast } from "@mavlet/ui";
+import { toAsciiDigits, toast } from "@mavlet/ui";
 import type { DiscountPreview } from "@mavlet/ui/contract";
 import { asCommandError, failureMessage } from "../core/errors";
 import { libraryKeys } from "../library/queries";
@@ -39,7 +39,7 @@ export function useCheckout(onPaid: () => void) {
     );
 
   const applyCode = async () => {
-    const trimmed = code.trim();
+    const trimmed = toAsciiDigits(code.trim());
     if (!trimmed || previewBusy || units.length === 0) return;
     const askedFor = sortedUnits;
     setPreviewBusy(true);

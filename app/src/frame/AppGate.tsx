@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import { PlatformProvider, useTimeoutReached } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { LoginScreen } from "../session/LoginScreen";
@@ -13,6 +14,16 @@ export function AppGate() {
   const user = useAuthStore((s) => s.user);
   const initialized = useAuthStore((s) => s.initialized);
   const capped = useTimeoutReached(BOOT_CAP_MS);
+  const signedIn = user !== null;
+  const wasSignedIn = useRef(false);
+
+  // The router starts from the window's address: after a sign-out the next account starts at home,
+  // not on the screen the last one left. A start without a session keeps its address (a reload).
+  useEffect(() => {
+    if (wasSignedIn.current && !signedIn) window.history.replaceState(null, "", "/");
+    wasSignedIn.current = signedIn;
+  }, [signedIn]);
+
   if (!initialized && !capped) return <BootScreen />;
   return (
     <PlatformProvider value={bootPlatform}>

@@ -1,4 +1,4 @@
-import { Fragment, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Outlet, useLocation } from "react-router";
 import { m } from "motion/react";
 import { PlatformProvider, watchMarquees } from "@mavlet/ui";
@@ -13,6 +13,7 @@ import {
   SCROLLED_PX,
   takePendingScroll,
 } from "./scrollMemory";
+import { ScreenBoundary } from "./ScreenFault";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
 
@@ -37,7 +38,10 @@ export function AppLayout() {
 
   return (
     <PlatformProvider value={platform}>
-      <div className="relative h-full overflow-hidden">
+      {/* Clipped, not hidden: a box with hidden overflow is still a scroller that focusing or
+          scrolling a control into view moves, and moved it took the whole frame out of the window
+          for good. Nothing can scroll a clipped box. */}
+      <div className="relative h-full overflow-clip">
         <div className="app-backdrop">
           <BackgroundCanvas />
         </div>
@@ -63,9 +67,17 @@ export function AppLayout() {
                 setScrolled(top > SCROLLED_PX);
               }}
             >
-              <Fragment key={location.pathname}>
-                <Outlet />
-              </Fragment>
+              {/* The screen's own box, remounted with every address. It is positioned, so what a
+                  screen places absolutely without a positioned box of its own (the visually hidden
+                  controls) belongs to the column and scrolls with it. And WebKit places a block
+                  with auto side margins directly in a right-to-left scroller as if its scroll bar
+                  were on the other side, which let the column scroll sideways by the bar's width;
+                  inside this box such a block is placed right. */}
+              <div key={location.pathname} className="relative">
+                <ScreenBoundary>
+                  <Outlet />
+                </ScreenBoundary>
+              </div>
             </main>
           </div>
         </div>

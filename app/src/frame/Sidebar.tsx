@@ -119,27 +119,31 @@ export function Sidebar() {
           className="h-auto w-36"
         />
       </div>
-      <nav className="flex flex-col gap-1" aria-label={frameTexts.menu}>
-        <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.menu}</h2>
-        {navEntries.map((item) => (
-          <NavItem
-            key={item.to}
-            to={item.to}
-            label={item.label}
-            exact={item.exact ?? false}
-            Icon={item.Icon}
-            dot={item.to === SUPPORT_PATH && hasUnread}
-            marksTop={marksTop}
-          />
-        ))}
-      </nav>
-      <div className="flex flex-col">
-        <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.more}</h2>
-        {moreEntries.map((item) => (
-          <MoreLink key={item.to} to={item.to} label={item.label} />
-        ))}
+      {/* The menus scroll between the logo and the user box: at the window's smallest height the
+          rail holds less than its items, and the sign-out button must stay in reach. */}
+      <div className="-mx-4 flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto overflow-x-hidden px-4">
+        <nav className="flex flex-col gap-1" aria-label={frameTexts.menu}>
+          <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.menu}</h2>
+          {navEntries.map((item) => (
+            <NavItem
+              key={item.to}
+              to={item.to}
+              label={item.label}
+              exact={item.exact ?? false}
+              Icon={item.Icon}
+              dot={item.to === SUPPORT_PATH && hasUnread}
+              marksTop={marksTop}
+            />
+          ))}
+        </nav>
+        <div className="flex flex-col">
+          <h2 className="px-3 pb-1 text-xs font-semibold text-[var(--text-faint)]">{frameTexts.more}</h2>
+          {moreEntries.map((item) => (
+            <MoreLink key={item.to} to={item.to} label={item.label} />
+          ))}
+        </div>
       </div>
-      <div className="glass-inset mt-auto flex items-center gap-3 rounded-[var(--radius-2xl)] p-3">
+      <div className="glass-inset flex shrink-0 items-center gap-3 rounded-[var(--radius-2xl)] p-3">
         <span className="grid size-10 shrink-0 place-items-center rounded-full bg-gradient-to-br from-[var(--grad-from)] to-[var(--grad-to)] font-bold">
           {name ? Array.from(name)[0] : frameTexts.avatarFallback}
         </span>

@@ -10,9 +10,22 @@ import { useSupportUnread } from "../support/queries";
 import { UpdateChip } from "../update/UpdateChip";
 import { useWallet } from "../wallet/queries";
 import { TopUpDialog } from "../wallet/TopUpDialog";
-import { usePageHeaderStore } from "./pageHeader";
+import { titleParts, usePageHeaderStore } from "./pageHeader";
 import { frameTexts } from "./texts";
 import { WalletChip } from "./WalletChip";
+
+/** The page's title on one line, its name cut at its own end in its own direction. */
+function HeaderTitle({ title }: { title: string }) {
+  const { lead, name } = titleParts(title);
+  return (
+    <span className="flex min-w-0 items-baseline font-bold" data-page-title="">
+      {lead && <span className="shrink-0 whitespace-pre">{lead}</span>}
+      <bdi dir={lead ? "ltr" : "auto"} className="min-w-0 truncate">
+        {name}
+      </bdi>
+    </span>
+  );
+}
 
 export function TopBar({ scrolled }: { scrolled: boolean }) {
   const { pathname } = useLocation();
@@ -50,11 +63,12 @@ export function TopBar({ scrolled }: { scrolled: boolean }) {
             >
               <ArrowRightIcon className="size-5" />
             </Link>
-            <bdi className="truncate font-bold">{header.title}</bdi>
+            <HeaderTitle title={header.title} />
           </m.div>
         )}
       </AnimatePresence>
-      <div className="ms-auto flex items-center gap-2">
+      {/* The controls keep their size and their one line; the search and the title give way. */}
+      <div className="ms-auto flex shrink-0 items-center gap-2 whitespace-nowrap">
         {user && <WalletChip balance={wallet.data?.balance.amount ?? 0} onTopUp={() => setTopUp(true)} />}
         <UpdateChip />
         <span className="glass-inset hidden rounded-full px-3 py-1 text-xs text-[var(--warning)] xl:inline">

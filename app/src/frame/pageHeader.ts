@@ -27,3 +27,18 @@ export function usePageHeader(to: string, title: string) {
     return () => usePageHeaderStore.getState().clear();
   }, [to, title]);
 }
+
+// A Persian lead-in (at least one Arabic-script letter, up to a blank) followed by a name that
+// begins in Latin script: "فارسی‌ساز Legend of Alborz".
+const PERSIAN_LEAD_LATIN_NAME =
+  /^(\P{Script=Latin}*?\p{Script=Arabic}\P{Script=Latin}*?\s+)(\p{Script=Latin}.*)$/su;
+
+/**
+ * A title in the two parts the top bar shows: a Persian lead-in kept whole, and the name, which is
+ * cut at its own end when room runs out. Shown as one right-to-left line, a Latin name would lose
+ * its start instead ("…gend of Alborz"): the line's end edge is where the Latin run begins.
+ */
+export function titleParts(title: string): { lead: string; name: string } {
+  const match = PERSIAN_LEAD_LATIN_NAME.exec(title);
+  return match ? { lead: match[1]!, name: match[2]! } : { lead: "", name: title };
+}

@@ -1,12 +1,16 @@
 import { BrowserRouter, useRoutes } from "react-router";
 import { AppLayout } from "./AppLayout";
 import { areaRoutes } from "./routes";
+import { NotFoundScreen } from "./ScreenFault";
 
 export const appRoutes = [
   {
     path: "/",
     element: <AppLayout />,
-    children: areaRoutes.map(({ path, element }) => (path ? { path, element } : { index: true, element })),
+    children: [
+      ...areaRoutes.map(({ path, element }) => (path ? { path, element } : { index: true, element })),
+      { path: "*", element: <NotFoundScreen /> },
+    ],
   },
 ];
 

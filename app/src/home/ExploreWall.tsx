@@ -59,7 +59,7 @@ function WallTile({ product: p, banner, copy }: { product: Product; banner: bool
       )}
       <span aria-hidden="true" className="wall-shade absolute inset-0" />
       <span className="absolute inset-x-2 top-2 flex items-start justify-between gap-1">
-        {pill ? <Pill text={pill} /> : <span />}
+        {pill ? <Pill text={pill} className="art-pill" /> : <span />}
         <span
           title={T.platform(platform)}
           className="rounded-full bg-black/50 px-2 py-0.5 text-[0.6875rem] text-white"

@@ -72,7 +72,8 @@ export function LibraryScreen() {
         ))}
       </div>
     );
-  } else if (library.isError) {
+  } else if (library.isError && !library.data) {
+    // A refresh that fails keeps the tiles already shown: the failure is only the first load's.
     body = <EmptyState icon={<WarningIcon />} title={T.failedTitle} description={T.failedText} />;
   } else if (entries.length === 0) {
     body = (

@@ -36,19 +36,19 @@ export function LibraryTile({ entry, children }: { entry: LibraryEntry; children
         <div className="pointer-events-none absolute inset-x-2 top-2 flex items-start justify-between gap-2">
           {unreleased ? (
             <span className="pointer-events-auto" title={T.unreleasedHint}>
-              <Badge tone="warning" className="bg-black/55">
+              <Badge tone="warning" className="art-pill">
                 {T.unreleasedPill}
               </Badge>
             </span>
           ) : updated ? (
             <span className="pointer-events-auto" title={T.updatedHint(formatDateShort(updated))}>
-              <Badge className="bg-black/55">{formatDateShort(updated)}</Badge>
+              <Badge className="art-pill">{formatDateShort(updated)}</Badge>
             </span>
           ) : (
             <span />
           )}
           <span className="pointer-events-auto" title={T.platformHint(platform)}>
-            <Badge className="gap-1 bg-black/55">
+            <Badge className="gap-1 art-pill">
               <PlatformIcon className="size-3.5" />
               {platform}
             </Badge>

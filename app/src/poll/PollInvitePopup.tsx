@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { Button, CoverArt, Modal } from "@mavlet/ui";
+import { usePopupTurn } from "../frame/popupQueue";
 import { pickRandom, titleColour } from "./ballot";
 import { usePollAnnounce, usePollRounds } from "./queries";
 import { pollTexts as T } from "./texts";
@@ -54,6 +55,8 @@ export function PollInvitePopup() {
     [announce.data],
   );
 
+  const shown = usePopupTurn("poll-invite", open && inviting !== null);
+
   const close = () => {
     if (inviting !== null) {
       rememberInvited(inviting);
@@ -63,7 +66,7 @@ export function PollInvitePopup() {
   };
 
   return (
-    <Modal open={open && inviting !== null} onClose={close} title={T.inviteTitle}>
+    <Modal open={shown} onClose={close} title={T.inviteTitle}>
       <div className="flex flex-col gap-4" data-poll-invite="">
         {covers.length > 0 && (
           <div className="grid grid-cols-4 gap-2">

@@ -9,30 +9,29 @@ const Divider = ({ label }: { label: string }) => (
   </p>
 );
 
-/** The product's questions, those of its platform first; one answer open at a time. */
+/**
+ * The product's questions, those of its platform first; one answer open at a time, so both groups
+ * are one list, each headed by its divider when there are two.
+ */
 export function FaqSection({ faqs }: { faqs: readonly Faq[] | undefined }) {
   if (!faqs || faqs.length === 0) return null;
   const platform = faqs.filter((f) => f.scope === "platform");
   const game = faqs.filter((f) => f.scope === "game");
   const both = platform.length > 0 && game.length > 0;
-  const items = (list: Faq[]) =>
-    list.map((f) => ({
+  // Where each group begins, when there are two: its divider goes above its first question.
+  const heads = new Map(both ? [[0, T.faqPlatform] as const, [platform.length, T.faqGame] as const] : []);
+  const items = [...platform, ...game].map((f, i) => {
+    const head = heads.get(i);
+    return {
       key: f.id,
       summary: f.question,
       body: <MarkdownView source={f.answerMd} zoomable />,
-    }));
+      before: head && <Divider label={head} />,
+    };
+  });
   return (
     <Section id="faq" title={T.faqTitle}>
-      {both ? (
-        <>
-          <Divider label={T.faqPlatform} />
-          <Accordion items={items(platform)} />
-          <Divider label={T.faqGame} />
-          <Accordion items={items(game)} />
-        </>
-      ) : (
-        <Accordion items={items(platform.length > 0 ? platform : game)} />
-      )}
+      <Accordion items={items} />
     </Section>
   );
 }

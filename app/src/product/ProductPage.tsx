@@ -60,7 +60,7 @@ export function ProductPage({
   const purchase = { product, owned, inCart, onClaimFree, claimingFree };
   const cover = (image: ProductDetail["poster"], className: string) => (
     <TiltCard max={5} className={className}>
-      <div className="relative overflow-hidden rounded-[var(--radius-3xl)]">
+      <div className="relative overflow-hidden rounded-[var(--radius-3xl)]" data-cover="">
         <CoverArt
           color={product.coverColor}
           image={image}
@@ -70,8 +70,12 @@ export function ProductPage({
         />
         <div className="absolute inset-x-3 top-3 flex flex-wrap items-start justify-between gap-2">
           <span className="flex flex-wrap gap-1.5">
-            {badge && <Badge tone="coral">{badge}</Badge>}
-            <StatusPills product={product} />
+            {badge && (
+              <Badge tone="coral" className="art-pill">
+                {badge}
+              </Badge>
+            )}
+            <StatusPills product={product} pillClassName="art-pill" />
           </span>
           <PlatformChip platform={product.category} label={product.categoryLabel} />
         </div>

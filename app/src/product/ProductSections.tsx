@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { Fragment, useState, type ReactNode } from "react";
 import {
   ChevronDownIcon,
   cx,
@@ -83,30 +83,33 @@ export function Accordion({
   items,
   initial = null,
 }: {
-  items: ReadonlyArray<{ key: string; summary: ReactNode; body: ReactNode }>;
+  /** `before` is drawn above its item: a heading that starts a group of the same list. */
+  items: ReadonlyArray<{ key: string; summary: ReactNode; body: ReactNode; before?: ReactNode }>;
   initial?: number | null;
 }) {
   const [open, setOpen] = useState<number | null>(initial);
   return (
     <div className="flex flex-col gap-2">
       {items.map((item, i) => (
-        <details
-          key={item.key}
-          open={open === i}
-          className="details-reveal group glass-inset rounded-[var(--radius-control)]"
-        >
-          <summary
-            className="flex list-none items-center justify-between gap-2 px-3 py-2 text-sm font-semibold"
-            onClick={(event) => {
-              event.preventDefault();
-              setOpen(open === i ? null : i);
-            }}
+        <Fragment key={item.key}>
+          {item.before}
+          <details
+            open={open === i}
+            className="details-reveal group glass-inset rounded-[var(--radius-control)]"
           >
-            {item.summary}
-            <ChevronDownIcon className="size-4 shrink-0 transition-transform group-open:rotate-180" />
-          </summary>
-          <div className="px-3 pb-3 text-sm">{item.body}</div>
-        </details>
+            <summary
+              className="flex list-none items-center justify-between gap-2 px-3 py-2 text-sm font-semibold"
+              onClick={(event) => {
+                event.preventDefault();
+                setOpen(open === i ? null : i);
+              }}
+            >
+              {item.summary}
+              <ChevronDownIcon className="size-4 shrink-0 transition-transform group-open:rotate-180" />
+            </summary>
+            <div className="px-3 pb-3 text-sm">{item.body}</div>
+          </details>
+        </Fragment>
       ))}
     </div>
   );

@@ -10,6 +10,7 @@ import {
   SparkleIcon,
   TextInput,
   UserIcon,
+  toAsciiDigits,
   toast,
 } from "@mavlet/ui";
 import { asCommandError } from "../core/errors";
@@ -41,9 +42,17 @@ export function LoginScreen() {
   const [code, setCode] = useState("");
   const [created, setCreated] = useState<{ email: string; sent: boolean } | null>(null);
 
-  const submit = async (event: FormEvent) => {
+  const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     if (busy) return;
+    // The field's own type and pattern judge the address, as the webview would; the form says so in
+    // Persian instead of the webview's English bubble.
+    const emailField = event.currentTarget.elements.namedItem("email");
+    if (emailField instanceof HTMLInputElement && !emailField.validity.valid) {
+      toast.error(T.emailTitle);
+      emailField.focus();
+      return;
+    }
     if (!email.trim() || !password.trim()) {
       toast.error(T.missingCredentials);
       return;
@@ -78,7 +87,8 @@ export function LoginScreen() {
   const submitCode = async (event: FormEvent) => {
     event.preventDefault();
     if (!mfaToken || busy) return;
-    const trimmed = code.trim();
+    // A code typed on a Persian keyboard has Persian digits; the service compares ASCII ones.
+    const trimmed = toAsciiDigits(code.trim());
     if (!trimmed) {
       toast.error(T.missingCode);
       return;
@@ -154,7 +164,7 @@ export function LoginScreen() {
   } else {
     const registering = mode === "register";
     face = (
-      <form className="flex flex-col gap-4" onSubmit={submit} data-face={mode}>
+      <form className="flex flex-col gap-4" onSubmit={submit} data-face={mode} noValidate>
         <div>
           <h1 className="text-2xl font-extrabold">{registering ? T.registerHeading : T.loginHeading}</h1>
           <p className="mt-1 text-sm text-[var(--text-muted)]">

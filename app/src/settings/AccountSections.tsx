@@ -93,7 +93,7 @@ export function ProfileSection({ user }: { user: User }) {
       title={T.profileTitle}
       description={T.profileDescription}
     >
-      <form className="grid gap-4 sm:grid-cols-2" onSubmit={submit}>
+      <form className="grid gap-4 sm:grid-cols-2" onSubmit={submit} noValidate>
         <Field label={T.nameLabel}>
           <TextInput
             name="displayName"

@@ -1,6 +1,7 @@
 import { useEffect } from "react";
 import { Button, RefreshIcon, WarningIcon } from "@mavlet/ui";
 import { useUpdateStore } from "../update/updateStore";
+import { useLauncherVersion } from "./queries";
 import { SettingsCard } from "./SettingsCard";
 import { settingsTexts as T } from "./texts";
 
@@ -11,6 +12,7 @@ export function UpdateSection() {
   const error = useUpdateStore((s) => s.error);
   const check = useUpdateStore((s) => s.check);
   const openDialog = useUpdateStore((s) => s.openDialog);
+  const running = useLauncherVersion().data;
 
   useEffect(() => {
     void useUpdateStore.getState().check("quiet");
@@ -26,7 +28,7 @@ export function UpdateSection() {
       <div className="flex flex-wrap items-center gap-3 text-sm">
         <span className="text-[var(--text-muted)]">{T.installedVersion}</span>
         <bdi dir="ltr" className="font-mono font-semibold" data-installed-version="">
-          {update?.currentVersion ?? T.unknownVersion}
+          {update?.currentVersion ?? running ?? T.unknownVersion}
         </bdi>
         <Button
           variant="secondary"

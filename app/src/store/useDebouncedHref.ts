@@ -15,7 +15,7 @@ export function useDebouncedHref(current: string, hrefOf: (text: string) => stri
   const latest = useRef({ current, hrefOf });
   latest.current = { current, hrefOf };
 
-  // The box is reset only when the address says something else than the box: the address holds
+  // The box is reset only when the address says something other than the box: the address holds
   // the trimmed text, and taking it over would eat the space typed before the next word.
   useEffect(() => setText((typed) => (typed.trim() === current ? typed : current)), [current]);
 

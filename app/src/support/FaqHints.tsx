@@ -12,7 +12,8 @@ export interface FaqHint {
 
 /**
  * The answers a user may be looking for before writing: the product's first FAQs, then those of the
- * install guide of the product's platform.
+ * install guide of the product's platform. The service keeps both lists apart and often asks the
+ * same question in each; it is listed once, where it comes first.
  */
 export function useFaqHints(productId: string): FaqHint[] {
   const faqs = useProductFaqs(productId || undefined);
@@ -21,7 +22,14 @@ export function useFaqHints(productId: string): FaqHint[] {
   const category = product.data?.category;
   const guide =
     category === undefined ? undefined : guides.data?.find((g) => g.platform === platformKey(category));
-  return [...(faqs.data?.items ?? []).slice(0, PRODUCT_FAQS), ...(guide?.faqs ?? [])];
+  const hints = [...(faqs.data?.items ?? []).slice(0, PRODUCT_FAQS), ...(guide?.faqs ?? [])];
+  const asked = new Set<string>();
+  return hints.filter((hint) => {
+    const question = hint.question.trim();
+    if (asked.has(question)) return false;
+    asked.add(question);
+    return true;
+  });
 }
 
 export function FaqHints({ productId }: { productId: string }) {

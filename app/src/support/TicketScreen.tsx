@@ -66,7 +66,14 @@ function Message({ message, userName }: { message: TicketMessage; userName: stri
             <p className="whitespace-pre-wrap break-words text-sm leading-7">{message.body}</p>
           ))}
         <TicketAttachments attachments={message.attachments} />
-        <time dateTime={message.createdAt} className="self-end text-[0.7rem] text-[var(--text-faint)]">
+        {/* The faint tertiary text vanishes into the violet tint of the user's own bubble. */}
+        <time
+          dateTime={message.createdAt}
+          className={cx(
+            "self-end text-[0.7rem]",
+            admin ? "text-[var(--text-faint)]" : "text-[var(--text-muted)]",
+          )}
+        >
           {messageTime(message.createdAt)}
         </time>
       </div>

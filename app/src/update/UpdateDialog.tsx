@@ -9,6 +9,7 @@ import {
   formatNumber,
   formatSize,
 } from "@mavlet/ui";
+import { usePopupTurn } from "../frame/popupQueue";
 import { progressView, useUpdateStore } from "./updateStore";
 import { updateTexts as T } from "./texts";
 
@@ -46,7 +47,7 @@ export function UpdateDialog() {
   const install = useUpdateStore((s) => s.install);
   const dismiss = useUpdateStore((s) => s.dismiss);
   const closeDialog = useUpdateStore((s) => s.closeDialog);
-  const shown = open && update?.available === true;
+  const shown = usePopupTurn("update", open && update?.available === true);
   const [before, version, after] = T.released(update?.version ?? "");
 
   return (

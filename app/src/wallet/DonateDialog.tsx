@@ -57,7 +57,7 @@ export function DonateDialog({
         </span>
       }
     >
-      <form className="flex flex-col gap-4" onSubmit={submit} data-donate="">
+      <form className="flex flex-col gap-4" onSubmit={submit} data-donate="" noValidate>
         <p className="text-sm leading-7 text-muted">{T.donateIntro}</p>
         <p className="glass-inset flex items-center justify-between rounded-[var(--radius-2xl)] p-3 text-sm">
           <span className="text-muted">{T.yourBalance}</span>
@@ -90,9 +90,9 @@ export function DonateDialog({
           </label>
           <input
             id={fieldId}
-            type="number"
-            min={DONATION_MIN}
-            step={DONATION_MIN}
+            // A text field that asks for the digit keyboard: a number field takes only ASCII digits,
+            // so an amount typed on a Persian keyboard emptied it.
+            inputMode="numeric"
             dir="ltr"
             placeholder={T.donatePlaceholder}
             value={field}

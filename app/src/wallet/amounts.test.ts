@@ -45,6 +45,9 @@ describe("donation amount", () => {
     ["abc", 5000, false],
     ["20000.7", 50000, true],
     ["-1000", 5000, false],
+    ["۲۰۰۰۰", 50000, true],
+    ["٣٠٠٠", 5000, true],
+    ["۱۵۰۰", 5000, false],
   ])("%j with a balance of %d: valid %s", (field, balance, valid) => {
     expect(donationValid(donationAmount(field), balance)).toBe(valid);
   });

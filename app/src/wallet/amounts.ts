@@ -1,4 +1,4 @@
-import { formatNumber } from "@mavlet/ui";
+import { formatNumber, toAsciiDigits } from "@mavlet/ui";
 import { walletTexts } from "./texts";
 
 /** The amounts of a top-up and a donation, and the address of the outside payment page. */
@@ -13,27 +13,23 @@ export const DONATION_PRESETS = [20_000, 50_000, 100_000] as const;
 // Twelve digits stay far below 2^53 and print as plain digits, never as an exponent in the address.
 const MAX_DIGITS = 12;
 
-const EXTENDED_DIGITS = /[\u06F0-\u06F9\u0660-\u0669]/g;
-
 /**
- * The top-up amount typed in the free field. A Persian keyboard types Extended Arabic-Indic digits
- * (the field's own placeholder shows them) and an Arabic one Arabic-Indic digits: both count as
- * their ASCII digits; every other character is dropped.
+ * The top-up amount typed in the free field: digits of any keyboard count (the field's own
+ * placeholder shows Persian ones); every other character is dropped.
  */
 export function parseTopUpAmount(text: string): number {
-  const ascii = text.replace(EXTENDED_DIGITS, (d) => {
-    const code = d.charCodeAt(0);
-    return String(code - (code >= 0x06f0 ? 0x06f0 : 0x0660));
-  });
-  const digits = ascii
+  const digits = toAsciiDigits(text)
     .replace(/[^0-9]/g, "")
     .replace(/^0+/, "")
     .slice(0, MAX_DIGITS);
   return digits === "" ? 0 : Number(digits);
 }
 
-/** The donation field read as a whole number (NaN for what is no number at all). */
-export const donationAmount = (field: string): number => Math.floor(Number(field));
+/**
+ * The donation field read as a whole number (NaN for what is no number at all), in the digits of
+ * any keyboard.
+ */
+export const donationAmount = (field: string): number => Math.floor(Number(toAsciiDigits(field)));
 
 export const donationValid = (amount: number, balance: number): boolean =>
   Number.isFinite(amount) && amount >= DONATION_MIN && amount % DONATION_MIN === 0 && amount <= balance;

@@ -131,6 +131,30 @@ describe("product cards", () => {
     const { page } = await open({ answers, path: "/store" });
     await card(page, "p-free").getByTitle(text("پلتفرم: کنسول")).waitFor();
     await card(page, "p-plain").getByTitle(text("پلتفرم: کامپیوتر")).waitFor();
+    // The pointer reaches the titled pill, not the card's link over the picture, so its tooltip shows.
+    const reached = await card(page, "p-plain")
+      .getByTitle(text("پلتفرم: کامپیوتر"))
+      .evaluate((pill) => {
+        const box = pill.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return hit !== null && pill.contains(hit);
+      });
+    expect(reached).toBe(true);
+  });
+
+  // Every pill that lies over a picture, on each screen that puts one there.
+  it.each([
+    ["a catalogue card", "/store/browse?kind=genre&value=rpg", '[data-product-card="p-draft"] .badge'],
+    ["a store poster card", "/store", '[data-product-card="p-draft"] .badge'],
+    ["the product page's cover", "/store/p-witcher", "[data-product-page] [data-cover] .badge"],
+    ["a library tile", "/library", "[data-library-tile] .badge"],
+  ])("lays the black veil under the pills over %s", async (_name, path, selector) => {
+    const { page } = await open({ answers, path });
+    const pills = page.locator(selector);
+    await pills.first().waitFor({ state: "attached" });
+    const veils = await pills.evaluateAll((els) => els.map((el) => getComputedStyle(el).backgroundColor));
+    expect(veils.length).toBeGreaterThan(0);
+    expect(new Set(veils)).toEqual(new Set(["rgba(0, 0, 0, 0.6)"]));
   });
 });
 
@@ -161,6 +185,33 @@ describe("category ribbon", () => {
     expect(await tile.locator("use").getAttribute("href")).toBe("#mvt-cat-open-world");
     await tile.click();
     await expect.poll(() => new URL(page.url()).search).toBe("?kind=genre&value=v0");
+  });
+
+  it("draws each term as an 8rem tile: a 2.5rem icon over a centred label of two lines", async () => {
+    const { page } = await open({ answers: { ...answers, api_get_catalog_facets: facets(9) } });
+    const tile = page.getByRole("link", { name: text("جهانباز") });
+    await tile.waitFor();
+    const shape = await tile.evaluate((el) => {
+      const box = (e: Element) => e.getBoundingClientRect();
+      const icon = el.querySelector("svg")!;
+      const label = el.querySelector("span")!;
+      return {
+        width: box(el).width,
+        icon: [box(icon).width, box(icon).height],
+        iconAboveLabel: box(icon).bottom <= box(label).top,
+        labelHeight: Math.round(box(label).height * 10) / 10,
+        labelAlign: getComputedStyle(label).textAlign,
+        labelLines: getComputedStyle(label).webkitLineClamp,
+      };
+    });
+    expect(shape).toEqual({
+      width: 128,
+      icon: [40, 40],
+      iconAboveLabel: true,
+      labelHeight: 33.6,
+      labelAlign: "center",
+      labelLines: "2",
+    });
   });
 
   it("runs twenty terms in two rows of ten, the second the other way, each twice over", async () => {

@@ -210,6 +210,16 @@ describe("discount code", () => {
     expect(await field.inputValue()).toBe("  BAHAR ");
   });
 
+  it("sends the digits of a code typed on a Persian keyboard as ASCII digits", async () => {
+    const { page, callsOf } = await withCart(cartOf(line(A)));
+    await drawer(page).getByLabel(text("کد تخفیف")).fill("BAHAR۱۴۰۴");
+    await drawer(page).getByLabel(text("کد تخفیف")).press("Enter");
+    await toastOf(page, "کد تخفیف اعمال شد: ۱۵٬۰۰۰ تومان تخفیف").waitFor();
+    expect((await callsOf("api_preview_discount")).map((c) => c.args)).toEqual([
+      { productIds: ["p-a"], code: "BAHAR1404" },
+    ]);
+  });
+
   it("takes the code away with its remove control", async () => {
     const { page } = await withCart(cartOf(line(A)));
     const field = drawer(page).getByLabel(text("کد تخفیف"));

@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import { sampleProductDetail, sampleUser } from "@mavlet/ui/contract/fixtures";
 import { browserSuite, runUntil } from "./harness";
 
 const { open } = browserSuite();
@@ -59,6 +59,46 @@ describe("the effects mode", () => {
     const { page } = await open({ initScript: machine("Intel(R) HD Graphics 4000") });
     await page.locator("[data-screen=LoginScreen]").waitFor();
     expect(await modeOf(page)).toBe("lite");
+  });
+});
+
+describe("the cover's tilt", () => {
+  const product = {
+    ...signedIn,
+    api_get_product: sampleProductDetail(),
+  };
+
+  /** Moves the mouse over the product page's cover until its springs have turned it away from rest. */
+  async function tiltCover(choice: string, touch = false) {
+    const { page } = await open({
+      answers: product,
+      path: "/store/p-witcher",
+      storage: stored(choice),
+      reducedMotion: false,
+      touch,
+    });
+    const card = page
+      .locator("[data-product-page] [data-cover]")
+      .filter({ visible: true })
+      .locator("xpath=..");
+    const box = (await card.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.move(box.x + 10, box.y + 10, { steps: 5 });
+    await expect
+      .poll(() => card.evaluate((el) => (el as HTMLElement).style.transform))
+      .toMatch(/rotateX\((?!0deg)/);
+    return card.evaluate((el) => getComputedStyle(el).transform);
+  }
+
+  it("follows the pointer in full mode", async () => {
+    expect(await tiltCover("full")).not.toBe("none");
+  });
+
+  it.each([
+    ["in lite mode", "lite", false],
+    ["on a screen without hover", "full", true],
+  ])("stays flat %s", async (_name, choice, touch) => {
+    expect(await tiltCover(choice, touch)).toBe("none");
   });
 });
 

@@ -2,7 +2,12 @@ import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { sampleUser } from "@mavlet/ui/contract/fixtures";
+import {
+  sampleAnnouncement,
+  samplePollRound,
+  sampleProductDetail,
+  sampleUser,
+} from "@mavlet/ui/contract/fixtures";
 import { fake, browserSuite, runUntil, text, toastOf } from "./harness";
 import { distDir } from "./server";
 
@@ -83,6 +88,98 @@ describe("routes", () => {
       .toContainEqual({
         ticketId: "tk-9",
       });
+  });
+});
+
+describe("what the frame shows in place of a screen", () => {
+  /** The frame's own panel of that name and title, with the rail and the top bar around it. */
+  async function expectPanel(page: Page, name: string, title: string) {
+    await screen(page, name).waitFor();
+    expect(await screen(page, name).getByRole("heading", { level: 1 }).textContent()).toMatch(text(title));
+    await rail(page)
+      .getByRole("link", { name: text("صفحه اصلی") })
+      .waitFor();
+    await page.locator("[data-wallet-balance]").waitFor();
+  }
+
+  it("says an address has no screen, with the rail and the top bar kept and a way home", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-1/nowhere" });
+    await expectPanel(page, "NotFoundScreen", "این صفحه پیدا نشد");
+    await page.getByRole("link", { name: text("رفتن به صفحه اصلی") }).click();
+    await screen(page, "HomeScreen").waitFor();
+  });
+
+  it("keeps the frame when a screen throws while it draws, and draws the next address afresh", async () => {
+    const { page } = await open({ answers: signedIn, path: "/library" });
+    await screen(page, "LibraryScreen").waitFor();
+    // A date that cannot be written: the wallet's history writes one in every row.
+    await page.evaluate(() => {
+      const own = Object.getOwnPropertyDescriptor(Intl.DateTimeFormat.prototype, "format")!;
+      (window as unknown as { __restoreDates: () => void }).__restoreDates = () =>
+        Object.defineProperty(Intl.DateTimeFormat.prototype, "format", own);
+      Object.defineProperty(Intl.DateTimeFormat.prototype, "format", {
+        configurable: true,
+        get: () => () => {
+          throw new RangeError("no dates today");
+        },
+      });
+    });
+    await rail(page)
+      .getByRole("link", { name: text("کیف پول") })
+      .click();
+    await expectPanel(page, "ScreenFault", "نمایش این صفحه ممکن نشد");
+    await page.evaluate(() => (window as unknown as { __restoreDates: () => void }).__restoreDates());
+    await page.getByRole("link", { name: text("رفتن به صفحه اصلی") }).click();
+    await screen(page, "HomeScreen").waitFor();
+    expect(await screen(page, "ScreenFault").count()).toBe(0);
+  });
+});
+
+describe("visually hidden controls", () => {
+  it("move nothing but the column when clicked: the frame stays in the window", async () => {
+    const { page } = await open({ answers: signedIn, path: "/store/p-witcher" });
+    const chip = page.locator("form label").filter({ hasText: text("حاوی اسپویلر") });
+    await chip.click();
+    expect(await chip.locator("input").isChecked()).toBe(true);
+    // Nothing above the column may have scrolled: the rail and the top bar are where they were.
+    const moved = await page.evaluate(() =>
+      [...document.querySelectorAll("#root *")]
+        .filter((el) => el.scrollTop !== 0 && !el.closest("main"))
+        .map((el) => el.tagName),
+    );
+    expect(moved).toEqual([]);
+    expect((await page.locator("aside").first().boundingBox())?.y).toBe(0);
+  });
+});
+
+describe("the frame's own popups", () => {
+  const popups = {
+    ...signedIn,
+    api_get_announcements: { items: [sampleAnnouncement({ id: "p1", title: "اطلاعیه ویژه", popup: true })] },
+    api_get_poll_rounds: { items: [samplePollRound({ id: "r-7", status: "open" })] },
+    update_check: { available: true, currentVersion: "1.2.0", version: "1.3.0", notes: null, pubDate: null },
+  };
+  // The open ones: a closed one may still be fading out.
+  const titles = async (page: Page) =>
+    (await page.locator("[role=dialog][data-state=open] h2").allTextContents()).map((t) =>
+      t.replace(/\u200c/g, ""),
+    );
+
+  it("come one at a time, each when the one before it has closed", async () => {
+    const { page } = await open({ answers: popups, stoppedClock: true });
+    const seen: string[] = [];
+    for (let turn = 0; turn < 3; turn++) {
+      await runUntil(page, async () => (await titles(page)).some((t) => !seen.includes(t)), 10_000);
+      // Well past every popup's own wait: still one dialog open.
+      await page.clock.runFor(5_000);
+      const shown = await titles(page);
+      expect(shown).toHaveLength(1);
+      seen.push(shown[0]!);
+      await page.keyboard.press("Escape");
+    }
+    expect(seen.sort()).toEqual(["اطلاعیه ویژه", "نسخهی جدید لانچر آماده است", "نظرسنجی فارسیساز"].sort());
+    await page.clock.runFor(5_000);
+    expect(await titles(page)).toEqual([]);
   });
 });
 
@@ -280,6 +377,59 @@ describe("top bar", () => {
   });
 });
 
+describe("top bar at the window's default width", () => {
+  it("keeps its controls on one line inside it and cuts a Latin name at its end", async () => {
+    const { page } = await open({
+      answers: {
+        ...signedIn,
+        api_get_product: sampleProductDetail({
+          titleEn: "The Legend of the Seven Peaks of Alborz Remastered",
+        }),
+      },
+      path: "/store/p-witcher",
+    });
+    await page.locator("[data-product-page]").waitFor();
+    await page.locator("main").evaluate((main) => (main.scrollTop = 400));
+    const topBar = page.locator("header").first();
+    const name = topBar.locator("[data-page-header] bdi");
+    await name.waitFor();
+    // The name's first letter is shown; room runs out at its end.
+    const cut = await name.evaluate((el) => {
+      const text = el.firstChild!;
+      const start = text.textContent!.search(/[A-Za-z]/);
+      const range = document.createRange();
+      range.setStart(text, start);
+      range.setEnd(text, start + 1);
+      const first = range.getBoundingClientRect();
+      const box = el.getBoundingClientRect();
+      return {
+        overflows: el.scrollWidth > el.clientWidth,
+        firstShown: first.left >= box.left && first.right <= box.right,
+      };
+    });
+    expect(cut).toEqual({ overflows: true, firstShown: true });
+    const bar = (await topBar.boundingBox())!;
+    for (const part of [topBar.locator("[data-wallet-balance]"), topBar.getByText(text("نسخه آزمایشی"))]) {
+      const box = (await part.boundingBox())!;
+      expect(box.y).toBeGreaterThanOrEqual(bar.y);
+      expect(box.y + box.height).toBeLessThanOrEqual(bar.y + bar.height);
+      // The most lines any of its texts takes.
+      const lines = await part.evaluate((el) => {
+        let most = 0;
+        const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          const tops = [...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top));
+          most = Math.max(most, new Set(tops).size);
+        }
+        return most;
+      });
+      expect(lines).toBe(1);
+    }
+  });
+});
+
 describe("sign-out", () => {
   it("returns to the sign-in screen at once and asks the core for fresh data after the next sign-in", async () => {
     const { page, callsOf } = await open({ answers: signedIn });
@@ -295,6 +445,19 @@ describe("sign-out", () => {
     await page.getByRole("button", { name: text("ورود", true) }).click();
     await page.locator("[data-wallet-balance]").waitFor();
     expect((await callsOf("api_get_wallet")).length).toBe(2);
+  });
+
+  it("starts the next account at home, not on the screen the last one left", async () => {
+    const { page } = await open({ answers: signedIn, path: "/wallet" });
+    await screen(page, "WalletScreen").waitFor();
+    await page.getByRole("button", { name: text("خروج از حساب") }).click();
+    await screen(page, "LoginScreen").waitFor();
+    await page.getByLabel(text("ایمیل"), { exact: true }).fill("maryam@example.com");
+    await page.getByLabel(text("رمز عبور")).fill("pw");
+    await page.getByRole("button", { name: text("ورود", true) }).click();
+    await screen(page, "HomeScreen").waitFor();
+    expect(new URL(page.url()).pathname).toBe("/");
+    expect(await screen(page, "WalletScreen").count()).toBe(0);
   });
 
   it("signs out even when the core cannot", async () => {

@@ -42,6 +42,8 @@ export interface OpenOptions {
   random?: number;
   /** Script text run in the page before its own scripts (stand-ins for what the machine offers). */
   initScript?: string;
+  /** A touch screen as the only pointer: the page's media queries find no hover. */
+  touch?: boolean;
 }
 
 export interface OpenedPage {
@@ -79,6 +81,7 @@ export function browserSuite() {
       locale: "fa-IR",
       timezoneId: "Asia/Tehran",
       reducedMotion: options.reducedMotion === false ? "no-preference" : "reduce",
+      ...(options.touch ? { hasTouch: true, isMobile: true } : {}),
     });
     contexts.push(context);
     if (options.permissions) await context.grantPermissions(options.permissions, { origin: server.origin });

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { sampleProduct, sampleUser } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, text, toastOf } from "./harness";
+import { browserSuite, fake, text, toastOf } from "./harness";
 
 const { open } = browserSuite();
 
@@ -210,5 +210,24 @@ describe("the downloads page", () => {
     await screen.getByText(text("دانلودی در جریان نیست")).waitFor();
     await screen.getByText(text("بهزودی", true)).waitFor();
     expect((await calls()).map((c) => c.cmd).filter((c) => c.startsWith("download"))).toEqual([]);
+  });
+
+  it("keeps the tiles it shows when a later refresh of the library fails", async () => {
+    const { page, callsOf } = await open({ answers: mixed, path: "/library" });
+    await tiles(page).first().waitFor();
+    await fake.setError(page, "api_get_library", "network error");
+    // Every visit asks again: away and back, as the rail does it.
+    for (const to of ["/", "/library"]) {
+      await page.evaluate((p) => {
+        history.pushState({}, "", p);
+        dispatchEvent(new PopStateEvent("popstate"));
+      }, to);
+    }
+    // The refresh and its one retry, a second later.
+    await expect.poll(async () => (await callsOf("api_get_library")).length, { timeout: 20_000 }).toBe(3);
+    // Once both have failed, the page draws the outcome in the next frames.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    expect(await page.getByText(text("بارگذاری کتابخانه ناموفق بود")).count()).toBe(0);
+    expect(await shownIds(page)).toEqual(["p-kitab", "p-joined", "p-mobile"]);
   });
 });

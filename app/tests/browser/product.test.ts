@@ -309,6 +309,13 @@ describe("the page's sections", () => {
     await section.getByText(text("مخصوص این پلتفرم")).waitFor();
     const text1 = await section.textContent();
     expect(text1!.indexOf("پرسش p")).toBeLessThan(text1!.indexOf("پرسش g"));
+    // One answer open at a time, across the two groups.
+    await section.getByText("پرسش p").click();
+    await section.getByText("پاسخ p").waitFor();
+    await section.getByText("پرسش g").click();
+    await section.getByText("پاسخ g").waitFor();
+    expect(await section.locator("details[open]").count()).toBe(1);
+    expect(await section.locator("details[open]").textContent()).toContain("پاسخ g");
     const one = base({}, { api_get_product_faqs: { items: [faq("g", "game")] } });
     const { page: second } = await open({ answers: one, path });
     const only = second.getByRole("region", { name: text("سوالات پرتکرار") });
@@ -386,6 +393,47 @@ describe("the gallery", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => viewer.count()).toBe(0);
     await expect.poll(() => counter.textContent()).toBe("۱ / ۳");
+  });
+
+  it("puts the viewer's arrows on either side of its picture and the counter below it", async () => {
+    const answers = base({ screenshots: [shot("a"), shot("b"), shot("c")], videos: [] });
+    const { page } = await open({ answers, path });
+    await gallery(page)
+      .getByRole("button", { name: text("نمایش تمامصفحه") })
+      .click();
+    const viewer = page.getByRole("dialog");
+    const box = async (name: string) =>
+      (await viewer.getByRole("button", { name: text(name) }).boundingBox())!;
+    const frame = (await viewer.locator("img").boundingBox())!;
+    const [previous, next] = [await box("تصویر قبلی"), await box("تصویر بعدی")];
+    const counter = (await viewer.getByText("۱ / ۳").boundingBox())!;
+    const middle = (b: typeof frame) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
+    // Right to left: the previous one on the right of the picture, the next one on its left.
+    expect(middle(previous).x).toBeGreaterThan(frame.x + frame.width * 0.75);
+    expect(middle(next).x).toBeLessThan(frame.x + frame.width * 0.25);
+    for (const arrow of [previous, next]) {
+      expect(middle(arrow).y).toBeGreaterThan(frame.y);
+      expect(middle(arrow).y).toBeLessThan(frame.y + frame.height);
+    }
+    expect(counter.y).toBeGreaterThanOrEqual(frame.y + frame.height);
+  });
+
+  it("shows a video of a product without pictures by its title in the viewer, never as a broken picture", async () => {
+    const video = { id: "v", title: "تریلر", aparatUrl: null, youtubeUrl: null, directUrl: null };
+    const answers = base({ banner: null, poster: null, videos: [video], screenshots: [shot("a")] });
+    const { page } = await open({ answers, path });
+    await gallery(page)
+      .getByRole("button", { name: text("تصویر ۱", true) })
+      .click();
+    await gallery(page)
+      .getByRole("button", { name: text("نمایش تمامصفحه") })
+      .click();
+    const viewer = page.getByRole("dialog");
+    await viewer.getByText("۲ / ۲").waitFor();
+    await page.keyboard.press("ArrowRight");
+    await viewer.getByText("۱ / ۲").waitFor();
+    expect(await viewer.locator("img").count()).toBe(0);
+    expect(await viewer.locator("[data-no-picture]").textContent()).toBe("تریلر");
   });
 
   it("offers only the outside links for a video without its own address", async () => {

@@ -213,6 +213,25 @@ describe("launcher update section", () => {
     expect(await update.textContent()).toMatch(text("لانچر شما بهروز است."));
   });
 
+  it("names the installed version when the update check cannot reach the service", async () => {
+    const { page, callsOf } = await open({
+      path: "/settings",
+      answers: {
+        ...signedIn,
+        api_support_diagnostics: {
+          launcherVersion: "1.2.7",
+          os: "linux",
+          arch: "x86_64",
+          webviewVersion: "",
+        },
+      },
+      errors: { update_check: "upstream error: update check failed: offline" },
+    });
+    const update = section(page, "update");
+    await expect.poll(async () => (await callsOf("update_check")).length).toBeGreaterThan(0);
+    await expect.poll(() => update.locator("[data-installed-version]").textContent()).toBe("1.2.7");
+  });
+
   it("opens the dialog from a manual check even for a version put off", async () => {
     const { page } = await open({
       path: "/settings",

@@ -54,6 +54,14 @@ describe("sign-in", () => {
     expect((await callsOf("auth_login")).length).toBe(1);
   });
 
+  it("says in Persian that an address is not one, instead of the webview's own bubble", async () => {
+    const { page, callsOf } = await open();
+    await signInForm(page, "maryam", "pw");
+    await toast(page, "ایمیل را کامل وارد کنید (مثلاً name@gmail.com)").waitFor();
+    expect(await email(page).evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await callsOf("auth_login")).toEqual([]);
+  });
+
   it("opens the forgot-password page outside the launcher", async () => {
     const { page, callsOf } = await open();
     await page.getByRole("link", { name: text("رمز عبورتان را فراموش کردهاید؟") }).click();
@@ -81,6 +89,20 @@ describe("second factor", () => {
     ]);
     const stored = await page.evaluate(() => JSON.stringify({ ...localStorage }));
     expect(stored).not.toContain("mfa-token-1");
+  });
+
+  it.each([
+    ["Persian", "۱۲۳۴۵۶"],
+    ["Arabic-Indic", "١٢٣٤٥٦"],
+  ])("sends a code typed in %s digits as its ASCII digits", async (_keyboard, typed) => {
+    const { page, callsOf } = await open({ answers: mfa });
+    await signInForm(page, "maryam@example.com", "pw");
+    await codeField(page).fill(typed);
+    await submit(page, "تأیید و ورود").click();
+    await page.locator("[data-screen=HomeScreen]").waitFor();
+    expect(await callsOf("auth_login_totp")).toEqual([
+      { cmd: "auth_login_totp", args: { args: { mfaToken: "mfa-token-1", code: "123456" } } },
+    ]);
   });
 
   it("keeps the form for a wrong code and returns to sign-in when the token has expired", async () => {
@@ -120,7 +142,7 @@ describe("registration", () => {
     await page.getByRole("heading", { name: text("ساخت حساب جدید") }).waitFor();
   }
 
-  it("stops an address without a dot in its domain before anything is sent", async () => {
+  it("stops an address without a dot in its domain before anything is sent, and says so in Persian", async () => {
     const { page, callsOf } = await open();
     await toRegistration(page);
     await page.getByLabel(text("نام و نام خانوادگی")).fill("مریم");
@@ -128,6 +150,8 @@ describe("registration", () => {
     await password(page).fill("secret-1");
     await submit(page, "ثبتنام").click();
     expect(await email(page).evaluate((el: HTMLInputElement) => el.validity.patternMismatch)).toBe(true);
+    // The field's own example, instead of the webview's bubble.
+    await toast(page, "ایمیل را کامل وارد کنید (مثلاً name@gmail.com)").waitFor();
     expect(await callsOf("auth_register")).toEqual([]);
   });
 

@@ -2,6 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import {
   sampleAttachment,
+  sampleInstallGuide,
   sampleProduct,
   sampleTicketDetail,
   sampleTicketMessage,
@@ -310,6 +311,38 @@ describe("new ticket", () => {
       "چطور؟",
     ]);
   });
+
+  it("lists a question the product and its install guide both ask only once", async () => {
+    const faq = (id: string, question: string) => ({
+      id,
+      scope: "game",
+      question,
+      answerMd: `پاسخ ${id}`,
+      position: 0,
+      updatedAt: "2024-03-01T08:00:00Z",
+    });
+    const { page } = await open({
+      path: "/support/new?topic=install&productId=p-witcher",
+      answers: {
+        ...withProduct,
+        api_get_product_faqs: { items: [faq("f-1", "چطور؟"), faq("f-2", "پرسش دیگر")] },
+        api_get_install_guides: {
+          items: [
+            sampleInstallGuide({
+              faqs: [
+                { question: " چطور؟", answerMd: "این‌طور" },
+                { question: "نصب کجاست؟", answerMd: "در پوشه‌ی بازی" },
+              ],
+            }),
+          ],
+        },
+      },
+    });
+    const hints = page.locator("[data-faq-hints]");
+    // Both lists are in once the guide's own question shows.
+    await hints.getByText("نصب کجاست؟").waitFor();
+    expect(await hints.locator("summary").allTextContents()).toEqual(["چطور؟", "پرسش دیگر", "نصب کجاست؟"]);
+  });
 });
 
 describe("composer", () => {
@@ -426,6 +459,43 @@ describe("conversation", () => {
     );
     await page.getByText(text("اطلاعات فنی ارسالشده با این تیکت")).click();
     expect(await page.locator("dl").textContent()).toMatch(text("نسخه لانچر1.2.0سیستمعاملlinux"));
+  });
+
+  it("writes the time legibly on the user's own bubbles", async () => {
+    const { page } = await open({
+      path: "/support/tk-1",
+      answers: { ...signedIn, api_get_ticket: conversation },
+    });
+    const time = page.locator("[data-message=user] time");
+    await time.waitFor();
+    // The contrast of the time's colour with its bubble's, the bubble and every panel under it laid
+    // over the page's background; pictures and gradients aside.
+    const ratio = await time.evaluate((el) => {
+      const canvas = Object.assign(document.createElement("canvas"), { width: 1, height: 1 });
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      const rgba = (css: string) => {
+        ctx.clearRect(0, 0, 1, 1);
+        ctx.fillStyle = css;
+        ctx.fillRect(0, 0, 1, 1);
+        const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+        return [r! / 255, g! / 255, b! / 255, a! / 255] as const;
+      };
+      const over = (top: readonly number[], under: number[]) =>
+        under.map((u, i) => top[i]! * top[3]! + u * (1 - top[3]!));
+      const layers: string[] = [];
+      for (let at: Element | null = el; at; at = at.parentElement)
+        layers.push(getComputedStyle(at).backgroundColor);
+      let ground = rgba(getComputedStyle(document.body).backgroundColor).slice(0, 3);
+      for (const layer of layers.reverse()) ground = over(rgba(layer), ground);
+      const ink = over(rgba(getComputedStyle(el).color), ground);
+      const luminance = (c: number[]) =>
+        c
+          .map((v) => (v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4))
+          .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i]!, 0);
+      const [light, dark] = [luminance(ink), luminance(ground)].sort((a, b) => b - a);
+      return (light! + 0.05) / (dark! + 0.05);
+    });
+    expect(ratio).toBeGreaterThanOrEqual(4.5);
   });
 
   it("marks an unread ticket read once, even while the service still says unread", async () => {

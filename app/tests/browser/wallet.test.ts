@@ -370,6 +370,19 @@ describe("donation", () => {
     await dialog(page).waitFor({ state: "detached" });
   });
 
+  it("reads an amount typed in Persian or Arabic-Indic digits", async () => {
+    const { page, callsOf } = await openDonation(30000);
+    await field(page).fill("۲۵۰۰");
+    expect(await submit(page).isDisabled()).toBe(true);
+    await field(page).fill("٣١٠٠٠");
+    await page.locator("[data-donate-hint=over]").waitFor();
+    await field(page).fill("۲۰۰۰۰");
+    expect(await button(page, "۲۰٬۰۰۰").getAttribute("aria-pressed")).toBe("true");
+    await submit(page).click();
+    await toastOf(page, "از حمایت شما از ماولت صمیمانه سپاسگزاریم!").waitFor();
+    expect((await callsOf("api_donate")).map((c) => c.args)).toEqual([{ amount: 20000 }]);
+  });
+
   it("allows the whole balance", async () => {
     const { page } = await openDonation(1000);
     await field(page).fill("1000");

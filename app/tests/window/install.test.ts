@@ -12,17 +12,18 @@ function writeGame(folder: string): void {
 }
 
 /**
- * Every file below a folder with its mode and the digest of its bytes, by relative path: two
- * folders with equal pictures hold the same files byte for byte. Folders alone do not count: an
- * install may leave the folders it made.
+ * Every folder and every file below a folder, the files with their modes and the digests of their
+ * bytes, by relative path: two folders with equal pictures hold the same tree byte for byte.
  */
 function picture(folder: string): Record<string, string> {
   const files: Record<string, string> = {};
   const walk = (dir: string) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
       const path = join(dir, entry.name);
-      if (entry.isDirectory()) walk(path);
-      else {
+      if (entry.isDirectory()) {
+        files[relative(folder, path)] = "folder";
+        walk(path);
+      } else {
         const mode = (statSync(path).mode & 0o7777).toString(8);
         const digest = createHash("sha256").update(readFileSync(path)).digest("hex");
         files[relative(folder, path)] = `${mode} ${digest}`;

@@ -348,13 +348,27 @@ export class Launcher {
    * until the element has kept its place over two frames and nothing lies over its middle.
    */
   private async clickWhenStill(target: Target): Promise<void> {
+    await (await this.findStill(target)).click();
+  }
+
+  /**
+   * Clicks the target with WebDriver's pointer: the mouse moves to the element's middle, presses
+   * and releases there, as a user's mouse does (an element click may take other ways to the
+   * element, such as activating it directly).
+   */
+  async pointerClick(target: Target): Promise<void> {
+    const element = await this.findStill(target);
+    await this.driver.actions({ async: true }).move({ origin: element }).click().perform();
+  }
+
+  private async findStill(target: Target): Promise<WebElement> {
     const element = await this.find(target);
     await this.until(
       () => this.driver.executeAsyncScript<boolean>(STILL_SCRIPT, element),
       `${describe(target)} to stop moving and be uncovered`,
       WAIT_MS,
     );
-    await element.click();
+    return element;
   }
 
   private async until(check: () => Promise<boolean>, what: string, timeout: number): Promise<void> {

@@ -21,6 +21,30 @@ describe("signing in and out in the launcher's window", () => {
     await launcher.waitForText(accounts.mfa.name);
   });
 
+  test("signs in with the second-factor code typed on a Persian keyboard", async ({ launcher }) => {
+    await signIn(launcher, accounts.mfa);
+    await launcher.find({ role: "heading", name: "تأیید دومرحله‌ای" });
+    await launcher.type("کد تأیید", "۱۲۳۴۵۶");
+    await launcher.click("button", "تأیید و ورود");
+    await waitForFrame(launcher);
+    await launcher.waitForScreen("HomeScreen");
+    await launcher.waitForText(accounts.mfa.name);
+  });
+
+  test("says in Persian what is wrong with an address, and keeps the form", async ({ launcher }) => {
+    await launcher.click("button", "ثبت‌نام کنید");
+    await launcher.type("نام و نام خانوادگی", "مریم");
+    await launcher.type("ایمیل", "maryam@localhost");
+    await launcher.type("رمز عبور", "secret-1");
+    await launcher.click("button", "ثبت‌نام");
+    await launcher.waitForText("ایمیل را کامل وارد کنید (مثلاً name@gmail.com)");
+    await launcher.find({ role: "heading", name: "ساخت حساب جدید" });
+    // The cursor is back in the field to mend.
+    expect(
+      await launcher.session.executeScript<boolean>("return document.activeElement.name === 'email'"),
+    ).toBe(true);
+  });
+
   test("restores the session from the keyring when started again", async ({ app }) => {
     await app.restart();
     await waitForFrame(app);

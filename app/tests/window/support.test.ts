@@ -50,4 +50,28 @@ describe("support in the launcher's window", () => {
     await app.waitForText("بازی بعد از ورود بسته می‌شود");
     await app.waitForText("در انتظار پاسخ پشتیبانی");
   });
+
+  test("opens a ticket about a product from its page's report link, the topic and the product chosen", async ({
+    app,
+  }) => {
+    await app.go("/store/demo-game");
+    await app.waitForScreen("ProductScreen");
+    await app.click("link", "گزارش مشکل");
+    await app.waitForScreen("NewTicketScreen");
+    expect(await app.location()).toBe("/support/new?topic=product-issue&productId=demo-game");
+    const topic = await app.find({ role: "button", name: "گزارش مشکل فارسی‌ساز" });
+    expect(await topic.getAttribute("aria-pressed")).toBe("true");
+    // The product is chosen: its card with the button that clears it, and the third step.
+    await app.find({ role: "button", name: "انتخاب دیگری" });
+    await app.waitForText("۳. شرح مشکل");
+    await app.type("عنوان کوتاه — مثلاً: بعد از نصب، بازی باز نمی‌شود", "فونت منو بریده است");
+    await app.type(
+      "هرچی می‌تونی توضیح بده: چه کاری کردی، چی دیدی، چه پیام خطایی گرفتی. اسکرین‌شات خیلی کمک می‌کنه.",
+      "نوشته‌های منوی اصلی نصفه دیده می‌شوند.",
+    );
+    await app.click("button", "ثبت تیکت");
+    await app.waitForScreen("TicketScreen");
+    await app.waitForText("فونت منو بریده است");
+    await app.waitForText("گزارش مشکل فارسی‌ساز");
+  });
 });

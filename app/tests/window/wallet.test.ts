@@ -1,12 +1,17 @@
 import { describe, expect, test } from "./fixture";
+import type { Launcher } from "./launcher";
+
+/** From the top bar's balance to the wallet screen, with the demo wallet's balance counted up. */
+async function openWallet(app: Launcher): Promise<void> {
+  await app.click("link", "مشاهده کیف پول");
+  await app.waitForScreen("WalletScreen");
+  await app.find({ text: "۴۴۵٬۰۰۰", within: "[data-balance]" });
+}
 
 describe("the wallet in the launcher's window", () => {
   test("opens from the top bar's balance with the balance and its history, page by page", async ({ app }) => {
-    await app.click("link", "مشاهده کیف پول");
-    await app.waitForScreen("WalletScreen");
+    await openWallet(app);
     expect(await app.location()).toBe("/wallet");
-    // The demo wallet's balance, counted up to its end.
-    await app.find({ text: "۴۴۵٬۰۰۰", within: "[data-balance]" });
     await app.find({ text: "۱۲ تراکنش" });
 
     // Newest first: the last donation heads the first of two pages.
@@ -26,9 +31,7 @@ describe("the wallet in the launcher's window", () => {
   });
 
   test("shows the payment code of a top-up asked for while the balance check cools down", async ({ app }) => {
-    await app.click("link", "مشاهده کیف پول");
-    await app.waitForScreen("WalletScreen");
-    await app.find({ text: "۴۴۵٬۰۰۰", within: "[data-balance]" });
+    await openWallet(app);
     await app.click("button", "بررسی موجودی", "[data-balance-card]");
     await app.waitForText("موجودی به‌روزرسانی شد.");
     // From here on the screen counts the cool-down down, redrawing four times a second.
@@ -41,5 +44,15 @@ describe("the wallet in the launcher's window", () => {
     await app.find({ text: "کد شما: MVL-", within: "[data-message]" });
     // Still within the cool-down: the code came while the screen was redrawing.
     await app.find({ role: "button", name: "بررسی موجودی (", within: "[data-balance-card]" });
+  });
+
+  test("gives the smallest donation the dialog offers", async ({ app }) => {
+    await openWallet(app);
+    await app.click("button", "حمایت", "[data-balance-card]");
+    await app.waitForText("حداقل ۱٬۰۰۰ تومان و مضربی از آن");
+    await app.type("مبلغ حمایت (تومان)", "1000");
+    await app.click("button", "حمایت می‌کنم", '[role="dialog"]');
+    await app.waitForText("از حمایت شما از ماولت صمیمانه سپاسگزاریم!");
+    await app.find({ text: "۴۴۴٬۰۰۰", within: "[data-balance]" });
   });
 });

@@ -218,6 +218,7 @@ export function CommentComposer({
     <div className="flex gap-3">
       <CommentAvatar name={authorName} isAdmin={false} />
       <form
+        noValidate
         className="flex flex-1 flex-col gap-2"
         onSubmit={(event) => {
           event.preventDefault();

@@ -24,10 +24,12 @@ export function PosterCard({ product, eager = false }: { product: Product; eager
           eager={eager}
           className="aspect-[2/3]"
         />
-        <div className="absolute inset-x-2 top-2 flex items-start justify-between gap-2">
-          {pill ? <Pill text={pill} /> : <span />}
-          <span title={T.platformPill(platform)}>
-            <Badge className="bg-black/45">{platform}</Badge>
+        {/* Above the card's link, so that the platform pill's tooltip can be reached; the rest of
+            the row lets the pointer through to the link. */}
+        <div className="pointer-events-none absolute inset-x-2 top-2 z-[2] flex items-start justify-between gap-2">
+          {pill ? <Pill text={pill} className="art-pill" /> : <span />}
+          <span title={T.platformPill(platform)} className="pointer-events-auto">
+            <Badge className="art-pill">{platform}</Badge>
           </span>
         </div>
       </div>

@@ -69,7 +69,7 @@ export function ProductCard({
         <div className="pointer-events-none absolute inset-0 bg-gradient-to-t from-black/85 via-black/20 to-transparent" />
         <Link to={routes.product(product)} aria-label={title} className="absolute inset-0 z-[1]" />
         <div className="pointer-events-none absolute inset-x-3 top-3 flex items-start justify-between gap-2 [&>*]:pointer-events-auto">
-          {pill ? <Pill text={pill} /> : <span />}
+          {pill ? <Pill text={pill} className="art-pill" /> : <span />}
           <PlatformChip platform={product.category} label={product.categoryLabel} />
         </div>
         <div className="pointer-events-none absolute inset-x-3 bottom-3 flex items-end gap-2 [&_button]:pointer-events-auto">

@@ -35,15 +35,20 @@ const TONE: Record<string, BadgeTone> = {
   [T.supporterRelease]: "coral",
 };
 
-export function Pill({ text }: { text: string }) {
-  return <Badge tone={TONE[text] ?? "neutral"}>{text}</Badge>;
+/** A status pill; over a picture it takes the class "art-pill", whose veil keeps it legible. */
+export function Pill({ text, className }: { text: string; className?: string }) {
+  return (
+    <Badge tone={TONE[text] ?? "neutral"} className={className}>
+      {text}
+    </Badge>
+  );
 }
 
-export function StatusPills({ product }: { product: PillProduct }) {
+export function StatusPills({ product, pillClassName }: { product: PillProduct; pillClassName?: string }) {
   return (
     <span className="flex flex-wrap gap-1.5">
       {statusPills(product).map((text) => (
-        <Pill key={text} text={text} />
+        <Pill key={text} text={text} className={pillClassName} />
       ))}
     </span>
   );

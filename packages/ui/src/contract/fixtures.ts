@@ -223,6 +223,16 @@ export const sampleTicketDetail = (over: Record<string, unknown> = {}) => ({
   ...over,
 });
 
+export const sampleInstallGuide = (over: Record<string, unknown> = {}) => ({
+  platform: "pc",
+  label: "کامپیوتر",
+  installBody: "1. اجرا",
+  uninstallBody: "1. حذف",
+  faqs: [{ question: "چطور؟", answerMd: "این‌طور" }],
+  updatedAt: "2024-03-01T08:00:00Z",
+  ...over,
+});
+
 export const sampleAnnouncement = (over: Record<string, unknown> = {}) => ({
   id: "an-1",
   title: "خبر تازه",
@@ -320,18 +330,7 @@ export function commandFixtures(): Record<string, unknown> {
     api_get_genres: { items: [{ label: "نقش‌آفرینی", slug: "rpg", productCount: 1 }] },
     api_get_install_terms: { body: "# شرایط\n\nمتن شرایط", updatedAt: "2024-03-01T08:00:00Z" },
     api_get_about_page: { body: "# درباره ما\n\nمتن", updatedAt: "2024-03-01T08:00:00Z" },
-    api_get_install_guides: {
-      items: [
-        {
-          platform: "pc",
-          label: "کامپیوتر",
-          installBody: "1. اجرا",
-          uninstallBody: "1. حذف",
-          faqs: [{ question: "چطور؟", answerMd: "این‌طور" }],
-          updatedAt: "2024-03-01T08:00:00Z",
-        },
-      ],
-    },
+    api_get_install_guides: { items: [sampleInstallGuide()] },
     api_get_announcements: { items: [sampleAnnouncement()] },
     download_start: null,
     download_pause: null,

@@ -11,6 +11,7 @@ import {
   formatSize,
   isAvailable,
   packTitle,
+  toAsciiDigits,
   toPersianDigits,
 } from "./format";
 
@@ -33,6 +34,28 @@ describe("numbers and money", () => {
 
   it("changes only the digits of a version text", () => {
     expect(toPersianDigits("v1.2.0-b3")).toBe("v۱.۲.۰-b۳");
+  });
+});
+
+describe("toAsciiDigits", () => {
+  it.each([
+    ["Persian digits", "۰۱۲۳۴۵۶۷۸۹", "0123456789"],
+    ["Arabic-Indic digits", "٠١٢٣٤٥٦٧٨٩", "0123456789"],
+    ["ASCII digits", "0123456789", "0123456789"],
+    ["the three mixed", "۱2٣۴5٦", "123456"],
+    ["a second-factor code typed on a Persian keyboard", "۱۲۳۴۵۶", "123456"],
+    ["a discount code with Persian digits", "MAVLET۲۰", "MAVLET20"],
+    ["a recovery code's letters and dash stay", "abcd-۱۲۳۴", "abcd-1234"],
+    ["separators and blanks stay", " ۱۲۰٬۰۰۰ ", " 120٬000 "],
+    ["Persian letters stay", "کد ۵", "کد 5"],
+    ["the characters just outside both ranges stay", "\u065f\u066a\u06ef\u06fa", "\u065f\u066a\u06ef\u06fa"],
+    ["nothing", "", ""],
+  ])("%s: %j reads %j", (_case, typed, read) => {
+    expect(toAsciiDigits(typed)).toBe(read);
+  });
+
+  it("undoes toPersianDigits", () => {
+    expect(toAsciiDigits(toPersianDigits("v1.2.0-b3 9876543210"))).toBe("v1.2.0-b3 9876543210");
   });
 });
 

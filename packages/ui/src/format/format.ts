@@ -43,6 +43,18 @@ const PERSIAN_DIGITS = "۰۱۲۳۴۵۶۷۸۹";
 export const toPersianDigits = (v: string | number): string =>
   String(v).replace(/[0-9]/g, (d) => PERSIAN_DIGITS[Number(d)]!);
 
+/**
+ * What the user typed, with every Persian (U+06F0-06F9, what a Persian keyboard types) and
+ * Arabic-Indic (U+0660-0669, an Arabic keyboard's) digit as the ASCII digit it is; every other
+ * character stays. Numbers and codes are read through it, so the same amount or code typed on any
+ * of these keyboards means the same thing to the service.
+ */
+export const toAsciiDigits = (text: string): string =>
+  text.replace(/[\u06F0-\u06F9\u0660-\u0669]/g, (d) => {
+    const code = d.charCodeAt(0);
+    return String(code - (code >= 0x06f0 ? 0x06f0 : 0x0660));
+  });
+
 export const formatMoney = (money: MoneyLike): string =>
   money.amount === 0 ? "رایگان" : `${formatNumber(money.amount)} تومان`;
 

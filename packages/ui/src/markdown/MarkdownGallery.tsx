@@ -1,7 +1,8 @@
 import { useEffect } from "react";
 import { m } from "motion/react";
 import { toPersianDigits } from "../format/format";
-import { ChevronLeftIcon, ChevronRightIcon } from "../icons/icons";
+import { ChevronLeftIcon, ChevronRightIcon, ImageOffIcon } from "../icons/icons";
+import { cx } from "../primitives/cx";
 import { Lightbox } from "../primitives/Lightbox";
 import { uiTexts } from "../texts";
 
@@ -38,6 +39,8 @@ export function MarkdownGallery({
     return () => window.removeEventListener("keydown", onKey);
   });
 
+  const arrow =
+    "absolute top-1/2 z-[1] grid size-11 -translate-y-1/2 place-items-center rounded-full bg-black/55 text-white/90 hover:bg-black/75";
   return (
     <Lightbox title={shot.alt || uiTexts.fullscreen} onClose={onClose}>
       <m.div
@@ -46,31 +49,45 @@ export function MarkdownGallery({
         initial={{ opacity: 0, scale: 0.96 }}
         animate={{ opacity: 1, scale: 1 }}
         transition={{ duration: 0.2 }}
+        data-gallery-viewer=""
       >
-        <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
+        {shot.src ? (
+          <img src={shot.src} alt={shot.alt} className="size-full object-contain" />
+        ) : (
+          // A shot without a picture (a video of a product that has none) keeps its frame and
+          // names itself, rather than showing the browser's broken-picture mark.
+          <div
+            className="grid size-full place-items-center rounded-[var(--radius-2xl)] bg-white/5 p-6 text-center text-white/80"
+            data-no-picture=""
+          >
+            <span className="flex flex-col items-center gap-3">
+              <ImageOffIcon className="size-10 text-white/40" />
+              {shot.alt}
+            </span>
+          </div>
+        )}
+        {/* On either side of the picture: the previous one at the start (the right of a
+            right-to-left page), the next one at the end; the counter below. */}
+        {many && (
+          <>
+            <button
+              type="button"
+              aria-label={uiTexts.previousShot}
+              onClick={previous}
+              className={cx(arrow, "start-3")}
+            >
+              <ChevronRightIcon className="size-6" />
+            </button>
+            <button type="button" aria-label={uiTexts.nextShot} onClick={next} className={cx(arrow, "end-3")}>
+              <ChevronLeftIcon className="size-6" />
+            </button>
+          </>
+        )}
       </m.div>
       {many && (
-        <div className="flex items-center gap-4 text-white/90">
-          <button
-            type="button"
-            aria-label={uiTexts.previousShot}
-            onClick={previous}
-            className="rounded-full p-2 hover:bg-white/10"
-          >
-            <ChevronRightIcon className="size-6" />
-          </button>
-          <span dir="ltr">
-            {toPersianDigits(current + 1)} / {toPersianDigits(shots.length)}
-          </span>
-          <button
-            type="button"
-            aria-label={uiTexts.nextShot}
-            onClick={next}
-            className="rounded-full p-2 hover:bg-white/10"
-          >
-            <ChevronLeftIcon className="size-6" />
-          </button>
-        </div>
+        <span dir="ltr" className="text-white/90" data-gallery-viewer-counter="">
+          {toPersianDigits(current + 1)} / {toPersianDigits(shots.length)}
+        </span>
       )}
     </Lightbox>
   );

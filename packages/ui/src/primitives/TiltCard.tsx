@@ -47,7 +47,7 @@ export function TiltCard({
   if (reduced) return <div className={className}>{children}</div>;
   return (
     <m.div
-      className={cx("relative", className)}
+      className={cx("tilt-motion relative", className)}
       style={{ rotateX, rotateY, transformPerspective: 1000 }}
       onPointerMove={(event) => {
         const box = event.currentTarget.getBoundingClientRect();
@@ -65,7 +65,7 @@ export function TiltCard({
       {children}
       {glare && (
         <m.span
-          className="pointer-events-none absolute inset-0 rounded-[inherit]"
+          className="tilt-motion-glare pointer-events-none absolute inset-0 rounded-[inherit]"
           style={{ background: glareBg, opacity: hovered }}
         />
       )}

@@ -54,14 +54,16 @@ export function CategoryTile({ kind, term, copy = false }: RibbonTerm & { copy?:
     <Link
       to={routes.browseTerm(kind, termKey(term))}
       title={`${KIND_NAMES[kind]}: ${term.label}`}
-      className="cat-tile flex h-12 shrink-0 items-center gap-2 rounded-[var(--radius-2xl)] px-4 text-sm font-semibold"
-      style={{ "--tile": color } as CSSProperties}
+      className="cat-tile"
+      style={{ "--cat": color } as CSSProperties}
       {...(copy ? { tabIndex: -1 } : {})}
     >
-      <svg aria-hidden="true" className="size-5" style={{ color }}>
+      <svg aria-hidden="true" className="cat-tile-icon">
         <use href={`#${SYMBOL}${id}`} />
       </svg>
-      <span dir="auto">{term.label}</span>
+      <span dir="auto" className="cat-tile-label">
+        {term.label}
+      </span>
     </Link>
   );
 }
