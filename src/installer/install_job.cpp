@@ -157,7 +157,6 @@ class InstallRun {
   std::vector<InstallItem> items_;
   std::vector<std::string> files_;
   std::vector<std::string> backed_up_;
-  std::vector<std::string> made_backups_;     // by this job, not kept from an earlier one
   std::vector<std::string> created_folders_;  // missing before the job, each before its children
   std::filesystem::path canonical_game_;
   std::string temp_tag_;  // of the temporary names in the game folder
@@ -211,7 +210,7 @@ Outcome<Done> InstallRun::run() {
   if (auto saved = back_up(*game); !saved) {
     // Nothing of the game folder has changed: the copies made so far are copies of what is still
     // there, and must not outlive the job as originals.
-    discard_backups(data_, request_.productId, request_.version, made_backups_);
+    discard_backups(data_, request_.productId, request_.version, backed_up_);
     return saved;
   }
   return extract_and_record(*game, archives);
@@ -308,19 +307,15 @@ Outcome<Done> InstallRun::back_up(OpenFolder& game) {
   if (!backups) return fail(AppError::io_errno(backups.error()));
   for (const InstallItem& item : items_) {
     if (!item.existed) continue;
-    // No record owns the backups of this version (the product is not installed), and a job that
-    // rolled back took its own away, so one that is there was left by a job that never finished,
-    // and may be the only copy of an original that the game folder has lost since: it is kept,
-    // never replaced by what the folder holds now.
-    auto kept = entry_info(*backups, item.dest);
-    if (kept && kept->kind == EntryKind::file) {
-      backed_up_.push_back(item.dest);
-      continue;
-    }
+    // A backup already there was left by a job killed before its journal, which had not touched
+    // the game folder yet: the folder's file is the original, and the backup only while it is
+    // still that file. After a save since (a new file renamed over the old one) it is the copy
+    // from before, and a revert would put it over the save. So every backup is made again from
+    // the folder, replacing the one there in one step: a second name of the file that is there
+    // already is left as it is, anything else gives way to the folder's file.
     auto saved = transfer_file(game, item.dest, *backups, item.dest, Transfer::link);
     if (!saved) return saved;
     backed_up_.push_back(item.dest);
-    made_backups_.push_back(item.dest);
     pass("backup");
   }
   // The backups (mostly second names of the originals) must be on disk before the first original
@@ -338,7 +333,7 @@ Outcome<Done> InstallRun::extract_and_record(OpenFolder& game, std::vector<PackA
   for (const InstallItem& item : items_) planned.files.push_back(item.dest);
   const fs::path journal = journal_file(data_, request_.productId);
   if (auto written = write_install_journal(journal, {planned, game.temp_tag}); !written) {
-    discard_backups(data_, request_.productId, request_.version, made_backups_);
+    discard_backups(data_, request_.productId, request_.version, backed_up_);
     return written;
   }
   pass("journal");

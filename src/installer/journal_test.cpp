@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include "installer/install_job.hpp"
 #include "testing/install_fixture.hpp"
@@ -209,18 +211,20 @@ TEST(JournalTest, ARevertWaitsForItsGameFolderToComeBack) {
   EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
 }
 
-// Backups that no record owns are what an interrupted job left: they may be the only copy of the
-// originals, so a new install keeps them rather than backing up what the game folder holds now.
-TEST(JournalTest, AnInstallNeverOverwritesABackupNoRecordOwns) {
+// Backups that no record owns were left by a job that never wrote into the game folder (one that
+// did leaves a journal, and its rollback takes them away): the game folder holds the originals,
+// and a backup that is no longer the folder's file is a copy from before a save. A new install
+// backs up what the folder holds now, in place of whatever it finds there.
+TEST(JournalTest, AnInstallBacksUpTheGameFolderOverABackupNoRecordOwns) {
   InstallFixture f;
   prepare(f);
-  const FolderPicture original = test::picture_of(f.game);
-  test::write_text(f.backups() / "Data" / "Text" / "ui.txt", "original ui");
-  test::write_text(f.game / "Data" / "Text" / "ui.txt", "half installed");
+  test::write_text(f.backups() / "Data" / "Text" / "ui.txt", "copy from before a save");
+  test::write_text(f.game / "Data" / "Text" / "ui.txt", "saved by the user");
+  const FolderPicture saved = test::picture_of(f.game);
   ASSERT_EQ(f.install(), "ok null");
-  EXPECT_EQ(test::read_file(f.backups() / "Data" / "Text" / "ui.txt"), "original ui");
+  EXPECT_EQ(test::read_file(f.backups() / "Data" / "Text" / "ui.txt"), "saved by the user");
   ASSERT_EQ(f.revert(), "ok null");
-  EXPECT_EQ(without_new_folders(test::picture_of(f.game), original), original);
+  EXPECT_EQ(without_new_folders(test::picture_of(f.game), saved), saved);
 }
 
 TEST(JournalTest, AnUnreadableJournalStopsTheProduct) {
@@ -407,6 +411,53 @@ TEST(JournalTest, BackupsOfAnUndoneInstallAreNeverTakenForTheOriginalsLater) {
     EXPECT_EQ(test::read_file(f.game / "Data" / "Text" / "ui.txt"), "saved by the user");
     EXPECT_EQ(test::read_file(f.game / "game.exe"), "patched by the user");
   }
+}
+
+// An install killed while it was still making its backups has written no journal and changed
+// nothing in the game folder, but its backups stay. The next install of that version must not
+// take them for the originals once the user has saved a file since: its revert would give back
+// the copy from before the save. Backups kept as second names of the game's files (one file
+// system) and as copies (the data folder on another one) alike.
+TEST(JournalTest, BackupsOfAnInstallKilledWhileBackingUpNeverOutliveASave) {
+  struct stat shm {};
+  const bool shm_apart = ::stat("/dev/shm", &shm) == 0 && [&] {
+    struct stat tmp {};
+    return ::stat(fs::temp_directory_path().c_str(), &tmp) == 0 && tmp.st_dev != shm.st_dev;
+  }();
+  for (const bool copies : {false, true}) {
+    SCOPED_TRACE(copies ? "backups kept as copies" : "backups kept as second names");
+    if (copies && !shm_apart) continue;
+    InstallFixture f;
+    std::optional<test::TempDir> elsewhere;
+    if (copies) {
+      elsewhere.emplace("/dev/shm");
+      f.data = elsewhere->path() / "data";
+      f.harness.services.paths.data_dir = f.data;
+    }
+    prepare(f);
+    const FolderPicture original = test::picture_of(f.game);
+    // Both files that exist are backed up, and the job dies before its journal.
+    install_killed_at(f, "backup", 2);
+    ASSERT_FALSE(fs::exists(f.journal_path()));
+    struct stat game_file {
+    }, backup_file{};
+    ASSERT_EQ(::stat((f.game / "game.exe").c_str(), &game_file), 0);
+    ASSERT_EQ(::stat((f.backups() / "game.exe").c_str(), &backup_file), 0);
+    EXPECT_EQ(backup_file.st_ino == game_file.st_ino && backup_file.st_dev == game_file.st_dev,
+              !copies);
+    recover_unfinished_installs(f.harness.services.paths);
+    EXPECT_EQ(test::picture_of(f.game), original);
+
+    rename_save(f.game / "Data" / "Text" / "ui.txt", "saved by the user");
+    rename_save(f.game / "game.exe", "patched by the user");
+    ASSERT_EQ(f.install(), "ok null");
+    ASSERT_EQ(f.revert(), "ok null");
+    EXPECT_EQ(test::read_file(f.game / "Data" / "Text" / "ui.txt"), "saved by the user");
+    EXPECT_EQ(test::read_file(f.game / "game.exe"), "patched by the user");
+    EXPECT_EQ(test::read_file(f.game / "readme.txt"), "readme");
+    EXPECT_FALSE(fs::exists(f.game / "notes.txt"));
+  }
+  if (!shm_apart) GTEST_SKIP() << "the case of copies needs /dev/shm on a file system of its own";
 }
 
 TEST(JournalTest, RollbackPutsBackWhatWasThere) {

@@ -14,8 +14,10 @@ namespace mavlet::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mavlet-test-XXXXXX").string();
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  // Below `base`: a test that needs a folder on a file system other than the temporary folder's.
+  explicit TempDir(const std::filesystem::path& base) {
+    std::string pattern = (base / "mavlet-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
