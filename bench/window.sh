@@ -5,6 +5,7 @@
 # figures with their targets; exits 1 when one is missed.
 #
 # Usage: bench/window.sh [BUILD_DIR]   (the window suite's build: build/ of `make build`)
+#   BENCH_WINDOW_PARTS=keys,memory bench/window.sh    only those parts (frames, keys, memory, rest)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)

@@ -5,6 +5,9 @@ import "./styles.css";
 import "./effects/effectsStore";
 import { AppGate } from "./frame/AppGate";
 import { AppProviders } from "./frame/AppProviders";
+import { releaseFinishedAnimations } from "./frame/releaseAnimations";
+
+releaseFinishedAnimations();
 
 const root = document.getElementById("root");
 if (!root) throw new Error("Root element #root not found");

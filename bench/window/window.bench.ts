@@ -248,6 +248,96 @@ const ROUND: [string, string][] = [
   ["/", "HomeScreen"],
 ];
 
+/** The parts to measure: BENCH_WINDOW_PARTS="keys,memory" measures only those (all by default). */
+const PARTS = new Set((process.env.BENCH_WINDOW_PARTS || "frames,keys,memory,rest").split(","));
+
+interface Run {
+  env: NodeJS.ProcessEnv;
+  launcher: Launcher;
+  ui: number;
+  trivialRest: number;
+  trivialKeys: number;
+}
+
+async function frames({ env, launcher, ui }: Run) {
+  say("frames on home:");
+  const pageFps = await launcher.session.executeAsyncScript<number>(FRAME_RATE, 4000);
+  say(
+    `  ${"the page's own, at rest".padEnd(36)} ${pageFps.toFixed(1).padStart(6)} a second  ${verdict(pageFps >= targets.fps, `>= ${targets.fps}`)}`,
+  );
+  await launcher.session.executeScript(SCROLL, 5000);
+  const scrollFps = picturesPerSecond(env, ui, 4);
+  say(
+    `  ${"pictures while it scrolls".padEnd(36)} ${scrollFps.toFixed(1).padStart(6)} a second  ${verdict(scrollFps >= targets.fps, `>= ${targets.fps}`)}`,
+  );
+  await sleep(1500);
+  await launcher.session.executeScript('document.querySelector("[data-main-scroll]").scrollTop = 0');
+}
+
+async function keys({ env, launcher, ui, trivialKeys }: Run) {
+  say(`a typed key on screen, ${KEYS} keys each:`);
+  const fields: [string, string, string, string][] = [
+    ["home, the top bar's search", "/", "HomeScreen", "[data-quick-search] input"],
+    ["the library filter", "/library", "LibraryScreen", "#library-q"],
+    ["the store search", "/store/search", "SearchScreen", "main input"],
+    ["the comment box", "/store/demo-game", "ProductScreen", "main textarea"],
+  ];
+  for (const [what, path, screen, selector] of fields) {
+    await launcher.session.executeScript("document.activeElement && document.activeElement.blur()");
+    await go(launcher, path, screen);
+    reportKeys(what, keyLatencies(env, ui, await field(launcher, selector)), trivialKeys);
+  }
+  await launcher.session.executeScript("document.activeElement && document.activeElement.blur()");
+}
+
+/**
+ * A session of route changes, as a user goes about the launcher; each change waits for its screen,
+ * and the memory is read on home after a pause for the page's collector.
+ */
+async function memory({ launcher, ui }: Run) {
+  await go(launcher, "/", "HomeScreen");
+  let changes = 0;
+  const series: number[] = [];
+  const round = async () => {
+    for (const [path, screen] of ROUND) {
+      await go(launcher, path, screen);
+      changes += 1;
+    }
+    await sleep(SETTLE_MS);
+    series.push(pssMb(ui));
+  };
+  await round();
+  const firstChanges = changes;
+  while (changes < ROUTE_CHANGES) await round();
+  const [first, last] = [series[0]!, series[series.length - 1]!];
+  say(`memory (PSS) over a session of route changes among ${ROUND.map(([path]) => path).join(" ")}:`);
+  say(
+    `  after the first round (${firstChanges})   ${first.toFixed(1).padStart(7)} MB   after ${changes}   ${last.toFixed(1).padStart(7)} MB   grown ${(last - first).toFixed(1).padStart(6)} MB  ${verdict(last - first <= targets.growthMb, `<= ${targets.growthMb} MB`)}`,
+  );
+  say(`  after each round, MB: ${series.map((mb) => mb.toFixed(0)).join(" ")}`);
+}
+
+async function rest({ env, launcher, ui, trivialRest }: Run) {
+  await go(launcher, "/", "HomeScreen");
+  await sleep(SETTLE_MS);
+  const focused = await launcher.session.executeScript<boolean>("return document.hasFocus()");
+  const homeRest = await restPercent(ui, REST_S);
+  // As the window's close button does: the launcher hides to the tray.
+  probe(env, ui, "close");
+  await sleep(SETTLE_MS);
+  const visible = await launcher.session.executeScript<string>("return document.visibilityState");
+  const hiddenRest = await restPercent(ui, REST_S);
+  say(
+    `CPU at rest over ${REST_S} s, in percent of one core (the trivial page at rest: ${trivialRest.toFixed(1)}):`,
+  );
+  say(
+    `  ${`on home, ${focused ? "focused" : "NOT FOCUSED"}`.padEnd(36)} ${homeRest.toFixed(1).padStart(6)}   over the page ${(homeRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(homeRest - trivialRest <= targets.restPercent, `<= ${targets.restPercent}`)}`,
+  );
+  say(
+    `  ${`hidden to the tray (page ${visible})`.padEnd(36)} ${hiddenRest.toFixed(1).padStart(6)}   over the page ${(hiddenRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(hiddenRest - trivialRest <= targets.hiddenPercent, `<= ${targets.hiddenPercent}`)}`,
+  );
+}
+
 test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
   const desktop = await startDesktop();
   const started: ChildProcess[] = [];
@@ -260,8 +350,10 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
     const trivial = await startInDesktop(env, "mavlet-trivial-page");
     started.push(trivial);
     await sleep(SETTLE_MS);
-    const trivialRest = await restPercent(trivial.pid!, REST_S);
-    const trivialKeys = median(keyLatencies(env, trivial.pid!, { x: 56, y: 164, width: 304, height: 24 }));
+    const trivialRest = PARTS.has("rest") ? await restPercent(trivial.pid!, REST_S) : NaN;
+    const trivialKeys = PARTS.has("keys")
+      ? median(keyLatencies(env, trivial.pid!, { x: 56, y: 164, width: 304, height: 24 }))
+      : NaN;
     trivial.kill("SIGTERM");
 
     launcher = await Launcher.start(desktop);
@@ -274,84 +366,16 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
     if (!ui) throw new Error("no launcher process");
     await sleep(SETTLE_MS);
 
-    say("frames on home:");
-    const pageFps = await launcher.session.executeAsyncScript<number>(FRAME_RATE, 4000);
-    say(
-      `  ${"the page's own, at rest".padEnd(36)} ${pageFps.toFixed(1).padStart(6)} a second  ${verdict(pageFps >= targets.fps, `>= ${targets.fps}`)}`,
-    );
-    await launcher.session.executeScript(SCROLL, 5000);
-    const scrollFps = picturesPerSecond(env, ui.pid, 4);
-    say(
-      `  ${"pictures while it scrolls".padEnd(36)} ${scrollFps.toFixed(1).padStart(6)} a second  ${verdict(scrollFps >= targets.fps, `>= ${targets.fps}`)}`,
-    );
-    await sleep(1500);
-    await launcher.session.executeScript('document.querySelector("[data-main-scroll]").scrollTop = 0');
-
-    say(`a typed key on screen, ${KEYS} keys each:`);
-    reportKeys(
-      "home, the top bar's search",
-      keyLatencies(env, ui.pid, await field(launcher, "[data-quick-search] input")),
-      trivialKeys,
-    );
-    await launcher.session.executeScript("document.activeElement && document.activeElement.blur()");
-    await go(launcher, "/library", "LibraryScreen");
-    reportKeys(
-      "the library filter",
-      keyLatencies(env, ui.pid, await field(launcher, "#library-q")),
-      trivialKeys,
-    );
-    await go(launcher, "/store/search", "SearchScreen");
-    reportKeys(
-      "the store search",
-      keyLatencies(env, ui.pid, await field(launcher, "main input")),
-      trivialKeys,
-    );
-    await go(launcher, "/store/demo-game", "ProductScreen");
-    reportKeys(
-      "the comment box",
-      keyLatencies(env, ui.pid, await field(launcher, "main textarea")),
-      trivialKeys,
-    );
-
-    // A session of route changes, as a user goes about the launcher; each change waits for its
-    // screen, and the memory is read on home after a pause for the page's collector.
-    await go(launcher, "/", "HomeScreen");
-    await launcher.session.executeScript("document.activeElement && document.activeElement.blur()");
-    let changes = 0;
-    const round = async () => {
-      for (const [path, screen] of ROUND) {
-        await go(launcher!, path, screen);
-        changes += 1;
-      }
-      await sleep(SETTLE_MS);
-    };
-    await round();
-    const firstRound = pssMb(ui.pid);
-    const firstChanges = changes;
-    while (changes < ROUTE_CHANGES) await round();
-    const last = pssMb(ui.pid);
-    say(`memory (PSS) over a session of route changes among ${ROUND.map(([path]) => path).join(" ")}:`);
-    say(
-      `  after the first round (${firstChanges})   ${firstRound.toFixed(1).padStart(7)} MB   after ${changes}   ${last.toFixed(1).padStart(7)} MB   grown ${(last - firstRound).toFixed(1).padStart(6)} MB  ${verdict(last - firstRound <= targets.growthMb, `<= ${targets.growthMb} MB`)}`,
-    );
-
-    await sleep(SETTLE_MS);
-    const focused = await launcher.session.executeScript<boolean>("return document.hasFocus()");
-    const homeRest = await restPercent(ui.pid, REST_S);
-    // As the window's close button does: the launcher hides to the tray.
-    probe(env, ui.pid, "close");
-    await sleep(SETTLE_MS);
-    const visible = await launcher.session.executeScript<string>("return document.visibilityState");
-    const hiddenRest = await restPercent(ui.pid, REST_S);
-    say(
-      `CPU at rest over ${REST_S} s, in percent of one core (the trivial page at rest: ${trivialRest.toFixed(1)}):`,
-    );
-    say(
-      `  ${`on home, ${focused ? "focused" : "NOT FOCUSED"}`.padEnd(36)} ${homeRest.toFixed(1).padStart(6)}   over the page ${(homeRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(homeRest - trivialRest <= targets.restPercent, `<= ${targets.restPercent}`)}`,
-    );
-    say(
-      `  ${`hidden to the tray (page ${visible})`.padEnd(36)} ${hiddenRest.toFixed(1).padStart(6)}   over the page ${(hiddenRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(hiddenRest - trivialRest <= targets.hiddenPercent, `<= ${targets.hiddenPercent}`)}`,
-    );
+    const run: Run = { env, launcher, ui: ui.pid, trivialRest, trivialKeys };
+    // Rest comes last: it ends with the window hidden.
+    for (const [name, part] of [
+      ["frames", frames],
+      ["keys", keys],
+      ["memory", memory],
+      ["rest", rest],
+    ] as const) {
+      if (PARTS.has(name)) await part(run);
+    }
   } finally {
     for (const child of started) child.kill("SIGTERM");
     await launcher?.quit().catch(() => undefined);

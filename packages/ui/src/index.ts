@@ -31,6 +31,7 @@ export * from "./hooks/hooks";
 export * from "./motion/presets";
 export { watchMarquees, type MarqueeWatch } from "./dom/watchMarquees";
 export { dragScroll } from "./dom/dragScroll";
+export { releaseImageOnUnmount } from "./dom/releaseImage";
 export { TitleMarquee, marqueeDuration } from "./dom/TitleMarquee";
 export { CoverArt } from "./art/CoverArt";
 export * from "./icons/icons";

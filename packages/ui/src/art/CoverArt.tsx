@@ -1,5 +1,6 @@
 import type { CSSProperties } from "react";
 import type { Image } from "../contract/shared";
+import { releaseImageOnUnmount } from "../dom/releaseImage";
 import { GamepadIcon } from "../icons/icons";
 import { cx } from "../primitives/cx";
 
@@ -40,6 +41,7 @@ export function CoverArt({
             />
           ))}
           <img
+            ref={releaseImageOnUnmount}
             src={image.src}
             alt={image.alt}
             sizes={sizes}

@@ -1,4 +1,5 @@
 import { Fragment, useState, type ReactNode } from "react";
+import { releaseImageOnUnmount } from "../dom/releaseImage";
 import { ExternalLink } from "../links/ExternalLink";
 import { useMounted } from "../hooks/hooks";
 import { ImageIcon } from "../icons/icons";
@@ -33,6 +34,7 @@ function MarkdownImage({
   return (
     <span className={cx("relative", block ? "block" : "inline-block")}>
       <img
+        ref={releaseImageOnUnmount}
         src={src}
         alt={alt}
         loading="lazy"
