@@ -1,3 +1,8 @@
+// First what the first picture waits for, so that it is under way while the rest of the script
+// runs: the session check (the store asks the core when its module runs, which also loads the
+// command bridge) and the typeface.
+import "./session/authStore";
+import "./frame/fonts";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
