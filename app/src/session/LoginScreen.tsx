@@ -2,6 +2,7 @@ import { useState, type FormEvent, type ReactNode } from "react";
 import { m } from "motion/react";
 import {
   Button,
+  EASE,
   ExternalLink,
   Field,
   LockIcon,
@@ -245,7 +246,7 @@ export function LoginScreen() {
         className="glass relative grid w-full max-w-4xl overflow-hidden rounded-[var(--radius-3xl)] shadow-[var(--elev-cinematic)] md:grid-cols-2"
         initial={{ opacity: 0, y: 24 }}
         animate={{ opacity: 1, y: 0 }}
-        transition={{ duration: 0.5 }}
+        transition={{ duration: 0.5, ease: EASE }}
       >
         <div className="glass-inset hidden flex-col gap-6 p-8 md:flex">
           <img
@@ -265,7 +266,7 @@ export function LoginScreen() {
                   className="flex gap-3"
                   initial={{ opacity: 0, y: 12 }}
                   animate={{ opacity: 1, y: 0 }}
-                  transition={{ delay: 0.25 + i * 0.08 }}
+                  transition={{ delay: 0.25 + i * 0.08, duration: 0.5, ease: EASE }}
                 >
                   <span className="grid size-10 shrink-0 place-items-center rounded-[var(--radius-control)] bg-[var(--primary)]/15 text-[var(--primary)]">
                     <Icon />
