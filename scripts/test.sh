@@ -1,20 +1,47 @@
 #!/usr/bin/env bash
-# Every test of the project: formatting, the core's tests in the optimised and the sanitizer build,
-# and the interface's tests when the interface is present: in Chromium against a fake bridge, then
-# in the real launcher's window.
+# Every test of the project, each run once: formatting, the sanitizer build and the core's tests in
+# it, and the interface's tests when the interface is present (in Chromium against a fake bridge,
+# then in the real launcher's window, the sanitizer build's launcher). Ends with what each phase
+# cost in wall and CPU time, the CPU time of every process the phase waited for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "== format check"
-scripts/format.sh check
-echo "== core tests"
-ctest --preset dev
-echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --preset asan
+jobs=$(nproc)
+
+phases=()
+started=$(date +%s.%N)
+# The shell's children's user and system seconds so far, summed: the second line of `times`.
+children_cpu() {
+  times | sed -n 2p | tr 'ms' '  ' | awk '{ print $1 * 60 + $2 + $3 * 60 + $4 }'
+}
+phase() {  # NAME COMMAND...
+  local name=$1 wall0 cpu0
+  shift
+  echo "== $name"
+  wall0=$(date +%s.%N)
+  cpu0=$(children_cpu)
+  "$@"
+  phases+=("$(awk -v n="$name" -v w0="$wall0" -v w1="$(date +%s.%N)" -v c0="$cpu0" -v c1="$(children_cpu)" \
+    'BEGIN { printf "%-34s %7.1f s wall %8.1f s CPU", n, w1 - w0, c1 - c0 }')")
+}
+summary() {
+  local status=$?
+  echo "== what it cost ($jobs cores)"
+  local line
+  for line in "${phases[@]}"; do echo "  $line"; done
+  awk -v w0="$started" -v w1="$(date +%s.%N)" -v c="$(children_cpu)" \
+    'BEGIN { printf "  %-34s %7.1f s wall %8.1f s CPU (%.1f min, %.1f CPU-min)\n", "in all", w1 - w0, c, (w1 - w0) / 60, c / 60 }'
+  ((status == 0)) || echo "  (stopped by a failure in the phase after the last one above)"
+}
+trap summary EXIT
+
+phase "set-up" scripts/setup-deps.sh
+phase "build (sanitizers)" make --no-print-directory build-asan
+phase "format check" scripts/format.sh check
+phase "core tests (sanitizers)" ctest --preset asan --parallel "$jobs"
 if [[ -f package.json ]]; then
-  # `make` has just built the interface (app/dist) when its sources changed.
-  echo "== interface tests"
-  npm run --silent check
+  phase "interface: types, format, lint" npm run --silent static
+  phase "interface: unit tests" npm run --silent unit
+  phase "interface: in Chromium" npm run --silent browser
   # The launcher just built, in its own window, driven through WebKitWebDriver.
-  echo "== the interface in the real window"
-  npm run --silent window
+  phase "interface: in the real window" env MAVLET_BUILD="$PWD/build/asan" npm run --silent window
 fi
