@@ -9,9 +9,12 @@ jobs=$(nproc)
 
 phases=()
 started=$(date +%s.%N)
-# The shell's children's user and system seconds so far, summed: the second line of `times`.
+# User and system seconds of every process this script has waited for so far, and of theirs:
+# the children's times of the script's own process, read from outside it (a command substitution
+# is a subshell, whose `times` would count only its own children).
+ticks=$(getconf CLK_TCK)
 children_cpu() {
-  times | sed -n 2p | tr 'ms' '  ' | awk '{ print $1 * 60 + $2 + $3 * 60 + $4 }'
+  awk -v t="$ticks" '{ sub(/^.*\) /, ""); print ($14 + $15) / t }' "/proc/$$/stat"
 }
 phase() {  # NAME COMMAND...
   local name=$1 wall0 cpu0

@@ -1,11 +1,12 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { Capabilities, WebDriver, error as webdriverError, type WebElement } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
-import { buildDir, type Desktop, type DialogAnswers } from "./desktop";
+import { buildDir, repoRoot, type Desktop, type DialogAnswers } from "./desktop";
 
 /** The interface's origin in the launcher's view. */
 export const APP_ORIGIN = "mavlet://app";
-export const artifactsDir = `${buildDir}/artifacts/window`;
+/** Whichever build the suite drives, its pictures are in one place. */
+export const artifactsDir = `${repoRoot}build/artifacts/window`;
 
 const LAUNCHER = `${buildDir}/mavlet-launcher`;
 const WAIT_MS = 15_000;
