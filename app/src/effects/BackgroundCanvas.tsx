@@ -10,6 +10,40 @@ const SCALE = 0.3;
 const FPS: Record<EffectsMode, number> = { full: 15, lite: 8 };
 /** A longer pause (a busy page, a frame that came late) must not make the blobs jump. */
 const MAX_STEP_MS = 250;
+/** How strongly the blobs show over the backdrop's still layers. */
+const BLOB_ALPHA = 0.7;
+/** The page background, --bg of the theme. */
+const BACKGROUND = "#0b0916";
+
+/**
+ * The backdrop's still layers under the blobs, as the theme draws them: --primary at 22% from above
+ * the top end and --accent at 18% from below the start, each fading out at 60% of its ellipse, and
+ * the darkened edges of --vignette. Each is [centre x, centre y, radius x, radius y] as parts of the
+ * box, and its colour stops.
+ */
+const STILL_LAYERS: [number[], [number, string][]][] = [
+  [
+    [0.8, -0.1, 1.1, 0.9],
+    [
+      [0, "rgba(156, 99, 255, 0.22)"],
+      [0.6, "rgba(156, 99, 255, 0)"],
+    ],
+  ],
+  [
+    [0, 1.1, 1, 0.9],
+    [
+      [0, "rgba(0, 216, 224, 0.18)"],
+      [0.6, "rgba(0, 216, 224, 0)"],
+    ],
+  ],
+  [
+    [0.5, 0, 1.2, 1],
+    [
+      [0.4, "rgba(1, 0, 3, 0)"],
+      [1, "rgba(1, 0, 3, 0.6)"],
+    ],
+  ],
+];
 
 interface Blob {
   x: number;
@@ -19,6 +53,27 @@ interface Blob {
   r: number;
   hue: number;
   fill?: CanvasGradient;
+}
+
+/** One still layer of the backdrop, an elliptical gradient over the whole box, ready to draw. */
+interface StillLayer {
+  fill: CanvasGradient;
+  transform: [number, number, number, number, number, number];
+  box: [number, number, number, number];
+}
+
+function stillLayer(
+  ctx: CanvasRenderingContext2D,
+  [cx, cy, rx, ry]: number[],
+  stops: [number, string][],
+  width: number,
+  height: number,
+): StillLayer {
+  // A circle of the ellipse's width, squeezed to its height: the canvas has no elliptical gradient.
+  const [x, y, r, squeeze] = [cx! * width, cy! * height, rx! * width, (ry! * height) / (rx! * width)];
+  const fill = ctx.createRadialGradient(0, 0, 0, 0, 0, r);
+  for (const [at, color] of stops) fill.addColorStop(at, color);
+  return { fill, transform: [1, 0, 0, squeeze, x, y], box: [-x, -y / squeeze, width, height / squeeze] };
 }
 
 function fillOf(ctx: CanvasRenderingContext2D, r: number, hue: number): CanvasGradient {
@@ -34,6 +89,10 @@ function fillOf(ctx: CanvasRenderingContext2D, r: number, hue: number): CanvasGr
  * drawn off screen at low resolution and copied through one blur. It moves only while the launcher
  * is the focused, visible window, at 15 frames a second (8 in lite mode); under reduced motion it
  * is one still frame, redrawn when the window is resized.
+ *
+ * The canvas holds the whole backdrop in one opaque picture, the still gradients under the blobs
+ * included: where the webview paints the page without composited layers, each frame repaints the
+ * window, and one picture is far cheaper to repaint than the canvas over three gradient layers.
  */
 export function BackgroundCanvas() {
   const ref = useRef<HTMLCanvasElement>(null);
@@ -42,7 +101,7 @@ export function BackgroundCanvas() {
 
   useEffect(() => {
     const canvas = ref.current;
-    const ctx = canvas?.getContext("2d");
+    const ctx = canvas?.getContext("2d", { alpha: false });
     const off = document.createElement("canvas");
     const offCtx = off.getContext("2d");
     if (!canvas || !ctx || !offCtx) return;
@@ -50,6 +109,7 @@ export function BackgroundCanvas() {
     let width = 1;
     let height = 1;
     let blobs: Blob[] = [];
+    let still: StillLayer[] = [];
     const glow = {
       x: 0,
       y: 0,
@@ -73,10 +133,19 @@ export function BackgroundCanvas() {
       if (glow.inside) square(glow.x, glow.y, glow.r, glow.fill);
       offCtx.setTransform(1, 0, 0, 1, 0, 0);
       offCtx.globalCompositeOperation = "source-over";
-      ctx.clearRect(0, 0, width, height);
+      ctx.fillStyle = BACKGROUND;
+      ctx.fillRect(0, 0, width, height);
+      for (const layer of still) {
+        ctx.setTransform(...layer.transform);
+        ctx.fillStyle = layer.fill;
+        ctx.fillRect(...layer.box);
+      }
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = BLOB_ALPHA;
       ctx.filter = `blur(${34 * SCALE}px) saturate(140%)`;
       ctx.drawImage(off, 0, 0);
       ctx.filter = "none";
+      ctx.globalAlpha = 1;
     };
 
     const size = () => {
@@ -105,6 +174,7 @@ export function BackgroundCanvas() {
       for (const b of blobs) b.fill = fillOf(offCtx, b.r, b.hue);
       glow.r = short * 0.4;
       glow.fill = fillOf(offCtx, glow.r, GLOW_HUE);
+      still = STILL_LAYERS.map(([shape, stops]) => stillLayer(ctx, shape, stops, width, height));
       if (reduced) draw();
     };
 
@@ -177,7 +247,7 @@ export function BackgroundCanvas() {
     <canvas
       ref={ref}
       aria-hidden="true"
-      className="pointer-events-none absolute inset-0 size-full opacity-70"
+      className="pointer-events-none absolute inset-0 size-full"
       data-background-canvas={mode}
     />
   );

@@ -137,8 +137,8 @@ export function HeroCarousel({ slides: given }: { slides: HeroSlide[] }) {
       data-hero=""
       data-current={k}
     >
-      <span aria-hidden="true" className="hero-glow hero-glow-a" />
-      <span aria-hidden="true" className="hero-glow hero-glow-b" />
+      <span aria-hidden="true" className="soft-glow hero-glow hero-glow-a" />
+      <span aria-hidden="true" className="soft-glow hero-glow hero-glow-b" />
       <div
         className="relative aspect-video [perspective:1600px] @min-[42rem]:aspect-[2/1]"
         onPointerMove={tilt}

@@ -28,9 +28,9 @@ export function Parallax() {
   const still = reduced ? undefined : null;
   return (
     <div aria-hidden="true" className="pointer-events-none absolute inset-0 -z-10 overflow-hidden">
-      <m.span className="parallax-disc parallax-a" style={still ?? { y: discA }} />
-      <m.span className="parallax-disc parallax-b" style={still ?? { y: discB }} />
-      <m.span className="parallax-disc parallax-c" style={still ?? { y: discC }} />
+      <m.span className="soft-glow parallax-disc parallax-a" style={still ?? { y: discA }} />
+      <m.span className="soft-glow parallax-disc parallax-b" style={still ?? { y: discB }} />
+      <m.span className="soft-glow parallax-disc parallax-c" style={still ?? { y: discC }} />
       <m.span className="parallax-mark start-[12%] top-[30%]" style={still ?? { y: markA, rotate: turn }}>
         <SparkleIcon className="size-10" />
       </m.span>

@@ -351,6 +351,8 @@ export function PlayPicker({ products, allHref }: { products: Product[]; allHref
   return (
     <div className="picker glass relative overflow-hidden rounded-[var(--radius-3xl)] p-5" data-picker="">
       <span aria-hidden="true" className="picker-hairlines" />
+      <span aria-hidden="true" className="soft-glow picker-glow picker-glow-a" />
+      <span aria-hidden="true" className="soft-glow picker-glow picker-glow-b" />
       <SectionHeader
         icon={<DiceIcon className={cx("size-5", spinning && "picker-die-spin")} />}
         title={T.picker}

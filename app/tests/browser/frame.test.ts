@@ -222,7 +222,7 @@ describe("marquees", () => {
   it("lets go of the titles and strips of the screens it has left", async () => {
     const { page } = await open({ answers: signedIn, initScript: OBSERVED });
     const animated =
-      ".title-marquee, .title-marquee-run, .credits-marquee, .credits-marquee-run, .top-pick-ring, .poster-wall-col, .cat-strip-track";
+      ".title-marquee, .title-marquee-run, .credits-marquee, .credits-marquee-run, .top-pick-ring, .poster-wall-col, .cat-strip-track, .timeline-dot";
     const held = () =>
       page.evaluate((selector) => {
         const all = (window as unknown as { __observed: () => Element[] }).__observed();
@@ -248,6 +248,19 @@ describe("marquees", () => {
     await screen(page, "DownloadsScreen").waitFor();
     await expect.poll(async () => (await held()).gone).toBe(0);
     expect((await held()).watched).toBeLessThanOrEqual(await page.locator(animated).count());
+  });
+
+  it("runs an endless animation only while it is near the screen", async () => {
+    const { page } = await open({ answers: signedIn });
+    // The home page's timeline teaser lies far below the fold.
+    const dot = page.locator("[data-section=timeline] .timeline-item[data-newest] .timeline-dot");
+    await dot.waitFor({ state: "attached" });
+    const ping = () => dot.evaluate((el) => getComputedStyle(el, "::after").animationPlayState);
+    await expect.poll(() => dot.getAttribute("data-still")).toBe("");
+    expect(await ping()).toBe("paused");
+    await dot.scrollIntoViewIfNeeded();
+    await expect.poll(() => dot.getAttribute("data-still")).toBeNull();
+    expect(await ping()).toBe("running");
   });
 });
 

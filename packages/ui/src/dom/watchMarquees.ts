@@ -5,11 +5,14 @@ export interface MarqueeWatch {
 
 const MARQUEES = ".title-marquee, .credits-marquee";
 const RUNS = ".title-marquee-run, .credits-marquee-run";
-const STRIPS = ".top-pick-ring, .poster-wall-col, .cat-strip-track";
+/** Endless animations of their own: the rings, drifting strips and the newest timeline dot's ping. */
+const STRIPS =
+  ".top-pick-ring, .poster-wall-col, .cat-strip-track, .timeline-item[data-newest] .timeline-dot";
 
 /**
  * Keeps "data-still" on every animated element that is off screen or, for a marquee, whose title
- * fits, so only visible overflowing titles and strips cost animation frames.
+ * fits, so only visible overflowing titles and strips cost animation frames: an endless animation
+ * far below the fold still makes the webview update the page on every frame.
  */
 export function watchMarquees(root: Document | Element = document): MarqueeWatch {
   if (typeof IntersectionObserver === "undefined") return { refresh: () => {}, stop: () => {} };
