@@ -43,7 +43,8 @@ bundle:
 run: build
 	@scripts/run.sh
 
-test: build build-asan
+# Builds only what the tests use (the sanitizer build, build/asan) and runs each test once there.
+test:
 	@scripts/test.sh
 
 format:

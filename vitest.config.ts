@@ -1,4 +1,9 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
+
+// One test file a core: a file's Chromium or launcher window, its server and the test itself
+// take turns rather than each filling a core.
+const cores = availableParallelism();
 
 export default defineConfig({
   test: {
@@ -25,12 +30,10 @@ export default defineConfig({
           name: "browser",
           environment: "node",
           include: ["app/tests/browser/**/*.test.ts"],
-          // Each file has its own Chromium and server. One Chromium page keeps about half of an
-          // eight-core machine busy: two files at a time fill it, more only make each page slower.
-          maxWorkers: 2,
-          // A limit for a test that hangs, not a measure of speed: with two test streams side by
-          // side, tests that take 2 s on a quiet machine took 20 to 30 s, the slowest (walking a
-          // page's clock through many seconds of animation frames) more than 30.
+          // Each file has its own Chromium and server.
+          maxWorkers: cores,
+          // A limit for a test that hangs, not a measure of speed: on a busy machine tests that
+          // take 2 s on a quiet one took 20 to 30 s.
           testTimeout: 120_000,
           hookTimeout: 60_000,
           // A poll waits for what the page will do: on a busy machine a screen can take longer than
@@ -45,9 +48,9 @@ export default defineConfig({
           name: "window",
           environment: "node",
           include: ["app/tests/window/**/*.test.ts"],
-          // Each test starts a desktop, a keyring, the local service and the launcher with its
-          // web processes; two files at a time keep the machine responsive.
-          maxWorkers: 2,
+          // Each test starts a desktop of its own: a display, a bus, a keyring, the local service
+          // and the launcher with its web processes.
+          maxWorkers: cores,
           testTimeout: 90_000,
           hookTimeout: 60_000,
         },

@@ -98,6 +98,7 @@ list(FILTER desktop_sources EXCLUDE REGEX "/libsecret\\.[^/]*$")
 list(FILTER desktop_sources EXCLUDE REGEX "\\.automation\\.cpp$")
 list(FILTER desktop_sources EXCLUDE REGEX "painting\\.cpp$")
 add_library(mavlet_desktop STATIC ${desktop_sources})
+mavlet_precompile(mavlet_desktop CORE DESKTOP)
 target_link_libraries(mavlet_desktop PUBLIC mavlet_core mavlet_embedded mavlet_secret
   mavlet_painting PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO_UNIX PkgConfig::BROTLI
   PkgConfig::EGL)
@@ -140,6 +141,7 @@ file(GLOB desktop_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
 list(FILTER desktop_tests EXCLUDE REGEX "/(libsecret|gio)\\.[^/]*_test\\.cpp$")
 file(GLOB desktop_test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/testing/desktop/*.cpp)
 add_executable(mavlet-desktop-tests ${desktop_tests} ${desktop_test_support})
+mavlet_precompile(mavlet-desktop-tests TESTS DESKTOP)
 target_link_libraries(mavlet-desktop-tests PRIVATE ${mavlet_automation} mavlet_desktop
   mavlet_testing GTest::gtest_main PkgConfig::X11 PkgConfig::BROTLI)
 target_compile_definitions(mavlet-desktop-tests PRIVATE

@@ -75,6 +75,14 @@ void remove_temporaries(const fs::path& folder, const std::string& name, std::st
   for (const fs::path& path : found) remove_tree_quietly(path);
 }
 
+// Why no file can be made in `folder` (that takes the right to write to it and to search it), as
+// the description of an install "beside" `beside`; nothing when one can.
+std::optional<BlockedInstall> unwritable(const fs::path& folder, const fs::path& beside) {
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  return BlockedInstall{InstallBlock::NotWritable,
+                        "cannot write beside " + beside.string() + ": " + system_text(errno)};
+}
+
 // A fresh staging folder "{where}/.{name}.update-XXXXXX".
 Result<fs::path, std::string> make_staging(const fs::path& where, const std::string& name) {
   std::string pattern = (where / temporary_name(name, kStagingKind)).string();
@@ -193,6 +201,23 @@ bool in_release_folder(const fs::path& executable) {
   const fs::path folder = executable.parent_path();
   return executable.filename() == kLauncherFileName && folder.has_parent_path() &&
          folder.parent_path() != folder && is_plain_file(folder / kDesktopFileName);
+}
+
+std::optional<BlockedInstall> install_blocked(std::string_view install_kind,
+                                              const fs::path& executable) {
+  if (install_kind == "deb") {
+    return BlockedInstall{InstallBlock::PackageManager,
+                          "this launcher was installed from a package; update it with the "
+                          "system's package manager"};
+  }
+  if (executable.empty()) {
+    return BlockedInstall{InstallBlock::NotWritable,
+                          "there is no launcher to replace in this program"};
+  }
+  const fs::path folder = executable.parent_path();
+  if (auto blocked = unwritable(folder, executable)) return blocked;
+  if (in_release_folder(executable)) return unwritable(folder.parent_path(), folder);
+  return std::nullopt;
 }
 
 Result<Done, std::string> install_bundle(const BundleFile& bundle, std::string_view bytes,

@@ -6,6 +6,7 @@
 // installs at once each work on names of their own.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,26 @@ bool in_release_folder(const std::filesystem::path& executable);
 // errno set. A setting, so that tests can play a file system that cannot do it.
 using SwapFolders = int (*)(const char* one, const char* other);
 int swap_folders(const char* one, const char* other);
+
+// Why this launcher cannot put an update in place itself.
+enum class InstallBlock {
+  PackageManager,  // the package manager owns its files
+  NotWritable,     // this user cannot write where the new files go, or it knows no launcher file
+};
+
+struct BlockedInstall {
+  InstallBlock why;
+  std::string description;  // follows "update install failed: "
+};
+
+// Whether an update would fail before anything is downloaded: a launcher installed by the
+// package manager (`install_kind` "deb"), none to replace (an empty `executable`), or a folder
+// this user may not write to, judged with access(2) as the writes themselves would be: the
+// launcher's folder, and for a release folder also the folder above it, where the new folder is
+// unpacked and swapped in. Both the update check (so that the interface offers no install that
+// can only fail) and the install ask this.
+std::optional<BlockedInstall> install_blocked(std::string_view install_kind,
+                                              const std::filesystem::path& executable);
 
 // Installs the verified bundle held in `bundle` (whose bytes are `bytes`) over `executable`. A
 // bare executable is the bundle file itself, renamed over the launcher; a tarball is unpacked and

@@ -71,6 +71,10 @@ std::vector<std::string> platform_keys(const UpdaterSettings& settings) {
   return {platform + "-" + settings.install_kind, platform};
 }
 
+std::string_view install_block_name(InstallBlock why) {
+  return why == InstallBlock::PackageManager ? "package-manager" : "not-writable";
+}
+
 AppError install_failed(const std::string& description) {
   return AppError::upstream("update install failed: " + description);
 }
@@ -262,11 +266,15 @@ Result<std::optional<UpdateOffer>, std::string> check_for_update(Updater& update
                                                 std::move(bundle).value()});
 }
 
-Outcome<UpdateCheckResult> run_update_check(const UpdaterSettings& settings) {
+Outcome<UpdateCheckResult> run_update_check(const std::filesystem::path& executable,
+                                            const UpdaterSettings& settings) {
   auto updater = build_updater(settings);
   if (!updater) return fail(std::move(updater).error());
   UpdateCheckResult result;
   result.currentVersion = version_text(updater->current);
+  if (const auto blocked = install_blocked(settings.install_kind, executable)) {
+    result.installBlocked = std::string(install_block_name(blocked->why));
+  }
   auto offer = check_for_update(*updater);
   if (!offer) return fail(AppError::upstream("update check failed: " + offer.error()));
   if (!*offer) return result;
@@ -290,18 +298,13 @@ Outcome<Done> run_update_install(Services& services, bool restart,
   const BundleEntry& entry = (*offer)->bundle;
 
   Progress progress{services.events};
-  if (settings.install_kind == "deb") {
-    return fail(
-        progress.failed(install_failed("this launcher was installed from a package; update it with "
-                                       "the system's package manager")));
+  const std::filesystem::path& executable = services.program.executable;
+  if (const auto blocked = install_blocked(settings.install_kind, executable)) {
+    return fail(progress.failed(install_failed(blocked->description)));
   }
   const auto bundle_url = parse_url(entry.url);
   if (!bundle_url || bundle_url->scheme != "https") {
     return fail(progress.failed(install_failed("the bundle address is not https: " + entry.url)));
-  }
-  const std::filesystem::path& executable = services.program.executable;
-  if (executable.empty()) {
-    return fail(progress.failed(install_failed("there is no launcher to replace in this program")));
   }
 
   auto file = create_bundle_file(executable);
@@ -334,8 +337,8 @@ Outcome<Done> run_update_install(Services& services, bool restart,
   return fail(AppError::upstream("restart failed: " + services.program.restart()));
 }
 
-CommandReply update_check(CommandCall&) {
-  auto result = run_update_check();
+CommandReply update_check(CommandCall& call) {
+  auto result = run_update_check(call.services.program.executable);
   if (!result) return result.error();
   return CommandReply::success(write_record_json(*result));
 }

@@ -28,6 +28,10 @@ struct UpdateCheckResult {
   std::optional<std::string> version;
   std::optional<std::string> notes;
   std::optional<std::string> pubDate;
+  // Null when this launcher can install an update itself; else why not: "package-manager" (the
+  // package manager owns its files) or "not-writable" (this user cannot write its folder). The
+  // interface then tells the user how to update in place of offering the install.
+  std::optional<std::string> installBlocked;
 
   bool operator==(const UpdateCheckResult&) const = default;
 };
@@ -40,7 +44,8 @@ struct JsonRecord<UpdateCheckResult> {
                       required("currentVersion", &UpdateCheckResult::currentVersion),
                       optional("version", &UpdateCheckResult::version),
                       optional("notes", &UpdateCheckResult::notes),
-                      optional("pubDate", &UpdateCheckResult::pubDate));
+                      optional("pubDate", &UpdateCheckResult::pubDate),
+                      optional("installBlocked", &UpdateCheckResult::installBlocked));
 };
 
 // The payload of "update://progress".
@@ -90,7 +95,9 @@ struct UpdateOffer {
 // fault (which follows "update check failed: ").
 Result<std::optional<UpdateOffer>, std::string> check_for_update(Updater& updater);
 
-Outcome<UpdateCheckResult> run_update_check(const UpdaterSettings& settings = {});
+// `executable` is the launcher an install would replace.
+Outcome<UpdateCheckResult> run_update_check(const std::filesystem::path& executable,
+                                            const UpdaterSettings& settings = {});
 
 // The whole install; with `restart` it ends in services.program.restart, which does not return
 // unless it failed.

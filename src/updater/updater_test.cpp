@@ -5,6 +5,7 @@
 #include "updater/updater.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -152,11 +153,15 @@ nlohmann::json manifest_for(std::string version, const std::string& url) {
 }
 
 std::string unavailable() {
-  return R"({"available":false,"currentVersion":"1.2.0","version":null,"notes":null,"pubDate":null})";
+  return R"({"available":false,"currentVersion":"1.2.0","version":null,"notes":null,"pubDate":null,"installBlocked":null})";
 }
 
 std::string check_failed(const std::string& why) {
   return "upstream error: update check failed: " + why;
+}
+
+std::string failed(const std::string& why) {
+  return "upstream error: update install failed: " + why;
 }
 
 TEST(UpdateCheckTest, ManifestRules) {
@@ -172,7 +177,7 @@ TEST(UpdateCheckTest, ManifestRules) {
         "newer " + version,
         [version](const std::string& url) { return json_reply(manifest_for(version, url)); },
         R"({"available":true,"currentVersion":"1.2.0","version":")" + shown +
-            R"(","notes":null,"pubDate":null})"};
+            R"(","notes":null,"pubDate":null,"installBlocked":null})"};
   };
   std::vector<CheckCase> cases = {
       {"204", [](const std::string&) { return ScriptedReply::text(204, "{\"ignored\":1}"); },
@@ -180,12 +185,12 @@ TEST(UpdateCheckTest, ManifestRules) {
       {"notes and date",
        with("1.3.0", {{"notes", "## تازه‌ها"}, {"pub_date", "2025-03-09T08:05:00Z"}}),
        R"({"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":"## تازه‌ها",)"
-       R"("pubDate":"2025-03-09 8:05:00.0 +00:00:00"})"},
+       R"("pubDate":"2025-03-09 8:05:00.0 +00:00:00","installBlocked":null})"},
       {"date in its offset", with("1.3.0", {{"pub_date", "2025-03-09T18:05:00.250+03:30"}}),
        R"({"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":null,)"
-       R"("pubDate":"2025-03-09 18:05:00.25 +03:30:00"})"},
+       R"("pubDate":"2025-03-09 18:05:00.25 +03:30:00","installBlocked":null})"},
       {"null notes and date", with("1.3.0", {{"notes", nullptr}, {"pub_date", nullptr}}),
-       R"({"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":null,"pubDate":null})"},
+       R"({"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":null,"pubDate":null,"installBlocked":null})"},
       {"same version keeps nothing",
        with("1.2.0", {{"notes", "x"}, {"pub_date", "2025-03-09T08:05:00Z"}}), unavailable()},
       {"lower", with("1.1.9", {}), unavailable()},
@@ -214,7 +219,7 @@ TEST(UpdateCheckTest, ManifestRules) {
          return json_reply(
              {{"version", "1.3.0"}, {"platforms", nullptr}, {"url", url}, {"signature", "s"}});
        },
-       R"({"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":null,"pubDate":null})"},
+       R"({"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":null,"pubDate":null,"installBlocked":null})"},
       {"no platforms and no url",
        [](const std::string&) {
          return json_reply({{"version", "1.3.0"}, {"signature", "s"}});
@@ -247,7 +252,7 @@ TEST(UpdateCheckTest, ManifestRules) {
          manifest["name"] = "v1.4.0";
          return json_reply(manifest);
        },
-       R"({"available":true,"currentVersion":"1.2.0","version":"1.4.0","notes":null,"pubDate":null})"},
+       R"({"available":true,"currentVersion":"1.2.0","version":"1.4.0","notes":null,"pubDate":null,"installBlocked":null})"},
       {"no version",
        [](const std::string&) {
          return json_reply({{"notes", "x"}});
@@ -285,7 +290,7 @@ TEST(UpdateCheckTest, ManifestRules) {
   world.settings.max_manifest_bytes = 1024;
   for (const auto& c : cases) {
     world.manifest_reply = c.reply(world.server.url("/bundle"));
-    const auto result = run_update_check(world.settings);
+    const auto result = run_update_check(world.executable(), world.settings);
     const std::string answer = result ? write_record_json(*result) : result.error().display();
     EXPECT_EQ(answer, c.answer) << c.name;
   }
@@ -295,10 +300,12 @@ TEST(UpdateCheckTest, ManifestRules) {
 TEST(UpdateCheckTest, TheRequestIsTheUpdatersOwn) {
   UpdateWorld world;
   test::CommandHarness harness;
+  harness.services.program.executable = world.executable();
   harness.store.put_raw("access_token", "secret-token");
   EXPECT_EQ(harness.call("update_check"), "ok " + unavailable());
   world.settings.current_version = "1.2.0+7";
-  EXPECT_FALSE(run_update_check(world.settings).ok()) << "the endpoint knows no 1.2.0+7";
+  EXPECT_FALSE(run_update_check(world.executable(), world.settings).ok())
+      << "the endpoint knows no 1.2.0+7";
   const auto requests = world.server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "GET");
@@ -322,6 +329,7 @@ TEST(UpdateCheckTest, EndpointFaults) {
        "err \"upstream error: invalid update endpoint: port-out-of-range\""},
   };
   test::CommandHarness harness;
+  harness.services.program.executable = world.executable();
   for (const auto& [base, answer] : cases) {
     world.env.set(kCoreUrlVariable, base);
     EXPECT_EQ(harness.call("update_check"), answer) << base;
@@ -336,12 +344,42 @@ TEST(UpdateCheckTest, EndpointFaults) {
   EXPECT_EQ(world.server.request_count(), 1u);
 }
 
+// The check says whether an install could put the update in place, as the install itself decides,
+// with or without an update on offer.
+TEST(UpdateCheckTest, SaysWhetherThisLauncherCanInstallAnUpdate) {
+  UpdateWorld world;
+  const auto blocked_in = [&](const std::string& kind, const fs::path& executable) {
+    world.settings.install_kind = kind;
+    const auto result = run_update_check(executable, world.settings);
+    if (!result) return result.error().display();
+    return result->installBlocked.value_or("null") + (result->available ? " offered" : "");
+  };
+  world.offer(world.new_launcher);
+  EXPECT_EQ(blocked_in("tarball", world.executable()), "null offered");
+  EXPECT_EQ(blocked_in("deb", world.executable()), "package-manager offered");
+  EXPECT_EQ(blocked_in("tarball", fs::path()), "not-writable offered");
+  world.manifest_reply = ScriptedReply::text(204, "");
+  EXPECT_EQ(blocked_in("deb", world.executable()), "package-manager");
+
+  // Root may write anywhere, so only another user sees the launcher's folder locked.
+  if (::geteuid() == 0) return;
+  world.offer(world.new_launcher);
+  const fs::path folder = world.executable().parent_path();
+  fs::permissions(folder, fs::perms(0555));
+  EXPECT_EQ(blocked_in("tarball", world.executable()), "not-writable offered");
+  const std::size_t asked = world.server.request_count();
+  EXPECT_EQ(world.install(),
+            failed("cannot write beside " + world.executable().string() + ": Permission denied"));
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_EQ(world.server.request_count(), asked + 1) << "the check only, no download";
+}
+
 TEST(UpdateCheckTest, AStalledEndpointEndsTheCheck) {
   UpdateWorld world;
   world.settings.manifest_seconds = 1;
   world.manifest_reply = ScriptedReply::text(204, "");
   world.manifest_reply.delay = std::chrono::seconds(4);
-  const auto result = run_update_check(world.settings);
+  const auto result = run_update_check(world.executable(), world.settings);
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.error().display().starts_with(
       "upstream error: update check failed: Timeout was reached"))
@@ -359,10 +397,6 @@ struct InstallCase {
   std::string answer;
   After after = After::Old;
 };
-
-std::string failed(const std::string& why) {
-  return "upstream error: update install failed: " + why;
-}
 
 // The tarball of a release around the new launcher, with the entries `more` after it.
 std::string hostile_tarball(std::vector<test::TarEntry> more, std::string_view launcher) {

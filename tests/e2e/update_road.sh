@@ -27,11 +27,12 @@ before=$(picture "$release")
 start_invoke --launcher "$release/mavlet-launcher"
 send 'update_check'
 expect '"ok":{"available":true,"currentVersion":"1.2.0","version":"1.3.0","notes":"## نسخه‌ی ۱٫۳٫۰'
-expect '"pubDate":"2025-03-09 18:05:00.25 +03:30:00"}'
+expect '"pubDate":"2025-03-09 18:05:00.25 +03:30:00","installBlocked":null}'
 
 updater_control PUT /_sandbox/updater '{"manifest":"none"}'
 send 'update_check'
-expect '"ok":{"available":false,"currentVersion":"1.2.0","version":null,"notes":null,"pubDate":null}'
+expect '"ok":{"available":false,"currentVersion":"1.2.0","version":null,"notes":null,"pubDate":null,'
+expect '"pubDate":null,"installBlocked":null}'
 send 'update_install {"restart":false}'
 expect '"err":"upstream error: no update available"'
 

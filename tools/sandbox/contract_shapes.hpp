@@ -299,11 +299,13 @@ inline const Check kUser = object({{"id", text()},
                                    {"emailVerified", boolean(), true}});
 
 // The launcher's own answers of self-update (the core makes them, not the service).
-inline const Check kUpdateCheckResult = object({{"available", boolean()},
-                                                {"currentVersion", text()},
-                                                {"version", or_null(text()), true},
-                                                {"notes", or_null(text()), true},
-                                                {"pubDate", or_null(text()), true}});
+inline const Check kUpdateCheckResult =
+    object({{"available", boolean()},
+            {"currentVersion", text()},
+            {"version", or_null(text()), true},
+            {"notes", or_null(text()), true},
+            {"pubDate", or_null(text()), true},
+            {"installBlocked", or_null(one_of({"package-manager", "not-writable"})), true}});
 
 inline const Check kUpdateProgress =
     object({{"phase", one_of({"downloading", "installing", "done", "error"})},

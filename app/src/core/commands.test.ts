@@ -129,6 +129,7 @@ describe("results", () => {
       version: null,
       notes: null,
       pubDate: null,
+      installBlocked: null,
     });
   });
 

@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { Button, RefreshIcon, WarningIcon } from "@mavlet/ui";
+import { InstallBlockedNote } from "../update/InstallBlockedNote";
 import { useUpdateStore } from "../update/updateStore";
 import { useLauncherVersion } from "./queries";
 import { SettingsCard } from "./SettingsCard";
@@ -50,11 +51,15 @@ export function UpdateSection() {
             <bdi dir="ltr" className="font-mono font-semibold">
               {update.version}
             </bdi>{" "}
-            {T.readyAfter}
+            {update.installBlocked ? T.publishedAfter : T.readyAfter}
           </p>
-          <Button size="sm" disabled={installing} onClick={openDialog}>
-            {installing ? T.updating : T.viewAndInstall}
-          </Button>
+          {update.installBlocked ? (
+            <InstallBlockedNote why={update.installBlocked} />
+          ) : (
+            <Button size="sm" disabled={installing} onClick={openDialog}>
+              {installing ? T.updating : T.viewAndInstall}
+            </Button>
+          )}
         </div>
       )}
       {update && !update.available && <p className="text-sm text-[var(--success)]">{T.upToDate}</p>}

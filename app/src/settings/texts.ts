@@ -60,6 +60,7 @@ export const settingsTexts = {
   checkUpdate: "بررسی به\u200cروزرسانی",
   readyBefore: "نسخه\u200cی",
   readyAfter: "آماده\u200cی نصب است.",
+  publishedAfter: "منتشر شده است.",
   viewAndInstall: "مشاهده و نصب",
   updating: "در حال به\u200cروزرسانی…",
   upToDate: "لانچر شما به\u200cروز است.",

@@ -10,6 +10,7 @@ import {
   formatSize,
 } from "@mavlet/ui";
 import { usePopupTurn } from "../frame/popupQueue";
+import { InstallBlockedNote } from "./InstallBlockedNote";
 import { progressView, useUpdateStore } from "./updateStore";
 import { updateTexts as T } from "./texts";
 
@@ -49,6 +50,8 @@ export function UpdateDialog() {
   const closeDialog = useUpdateStore((s) => s.closeDialog);
   const shown = usePopupTurn("update", open && update?.available === true);
   const [before, version, after] = T.released(update?.version ?? "");
+  // Where the install can only fail, the dialog tells how to update instead of offering it.
+  const blocked = update?.installBlocked ?? null;
 
   return (
     <Modal open={shown} onClose={() => !installing && closeDialog()} title={T.dialogTitle}>
@@ -89,15 +92,21 @@ export function UpdateDialog() {
             {error}
           </p>
         )}
-        <p className="text-xs leading-6 text-[var(--text-faint)]">{T.note}</p>
+        {blocked ? (
+          <InstallBlockedNote why={blocked} />
+        ) : (
+          <p className="text-xs leading-6 text-[var(--text-faint)]">{T.note}</p>
+        )}
         <div className="flex justify-end gap-2">
           <Button variant="ghost" disabled={installing} onClick={dismiss}>
             {T.later}
           </Button>
-          <Button loading={installing} onClick={() => void install()}>
-            <DownloadIcon className="size-4" />
-            {T.install}
-          </Button>
+          {!blocked && (
+            <Button loading={installing} onClick={() => void install()}>
+              <DownloadIcon className="size-4" />
+              {T.install}
+            </Button>
+          )}
         </div>
       </div>
     </Modal>

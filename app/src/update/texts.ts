@@ -17,6 +17,14 @@ export const updateTexts = {
   chipLabel: (version: string | null) =>
     version ? `نصب نسخه\u200cی ${version} لانچر` : "نصب نسخه\u200cی جدید لانچر",
   chipHint: "نسخه\u200cی جدید لانچر در دسترس است",
+  /** In place of the install, where this launcher cannot put an update in place itself. */
+  blocked: {
+    "package-manager":
+      "این لانچر با مدیر بسته\u200cهای سیستم نصب شده است؛ برای به\u200cروزرسانی، نسخه\u200cی جدید را با همان مدیر بسته\u200cها نصب کنید.",
+    "not-writable":
+      "لانچر در پوشه\u200cای نصب شده که شما اجازه\u200cی نوشتن در آن را ندارید، پس نمی\u200cتواند خودش را به\u200cروز کند. " +
+      "نسخه\u200cی جدید را خودتان نصب کنید یا از کسی که لانچر را نصب کرده است بخواهید آن را به\u200cروز کند.",
+  },
   checkFailed: "بررسی به\u200cروزرسانی ناموفق بود. اتصال اینترنت خود را بررسی کنید.",
   installFailed: "نصب به\u200cروزرسانی ناموفق بود. بعداً دوباره تلاش کنید.",
 } as const;

@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { sampleUser } from "@mavlet/ui/contract/fixtures";
-import { fake, text, browserSuite } from "./harness";
+import { fake, pageClock, runUntil, text, browserSuite } from "./harness";
 import { distDir, policy } from "./server";
 
 const { open, origin } = browserSuite();
@@ -54,12 +54,15 @@ describe("boot", () => {
   });
 
   it("gives up waiting after 6 seconds and lets a late user in when the check finally answers", async () => {
-    const { page } = await open({ hold: ["auth_current_user"] });
-    const started = Date.now();
-    await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor({ timeout: 10_000 });
-    expect(Date.now() - started).toBeGreaterThan(5000);
+    const { page } = await open({ hold: ["auth_current_user"], stoppedClock: true });
+    const signIn = page.getByRole("heading", { name: text("ورود به حساب") });
+    const clock = pageClock(page);
+    await clock.until(page.getByText(text("در حال آمادهسازی…")));
+    await clock.to(5_900);
+    expect(await signIn.count()).toBe(0);
+    expect(await clock.until(signIn, 300)).toBeGreaterThanOrEqual(6_000);
     await fake.release(page, "auth_current_user", sampleUser());
-    await page.locator("[data-screen=HomeScreen]").waitFor();
+    await runUntil(page, page.locator("[data-screen=HomeScreen]"));
   });
 
   it.each([

@@ -229,10 +229,18 @@ describe("marquees", () => {
         const watched = all.filter((el) => el.matches(selector));
         return { watched: watched.length, gone: watched.filter((el) => !el.isConnected).length };
       }, animated);
+    // Screens that each draw titles of their own. The wait is for the new screen's title: a
+    // leaving screen's may still be on the page for the length of its exit.
+    const visits = [
+      ["/", "HomeScreen"],
+      ["/store/search?q=witcher", "SearchScreen"],
+      ["/store/timeline", "TimelineScreen"],
+      ["/store/p-witcher", "ProductScreen"],
+    ];
     for (let round = 0; round < 3; round++) {
-      for (const path of ["/", "/store", "/store/timeline", "/store/p-witcher"]) {
-        await go(page, path);
-        await page.locator("main .title-marquee").first().waitFor();
+      for (const [path, name] of visits) {
+        await go(page, path!);
+        await screen(page, name!).locator(".title-marquee").first().waitFor();
       }
     }
     // The rescan that lets go runs on the frame after the change that took them away.

@@ -38,6 +38,12 @@ export interface OpenOptions {
    * screen shows its data only once the clock has moved.
    */
   stoppedClock?: boolean;
+  /**
+   * Starts the page on Playwright's fake clock, running at the real pace: `page.clock.fastForward`
+   * then jumps it ahead, firing every timer that falls due, so that a test of a long wait does not
+   * sit through it.
+   */
+  runningClock?: boolean;
   /** Every `Math.random()` of the page answers this. */
   random?: number;
   /** Script text run in the page before its own scripts (stand-ins for what the machine offers). */
@@ -116,6 +122,8 @@ export function browserSuite() {
       // is ahead however slow the machine, and nothing of the page exists yet to feel the jump.
       await page.clock.install({ time: CLOCK_START });
       await page.clock.pauseAt(CLOCK_START + 24 * 3_600_000);
+    } else if (options.runningClock) {
+      await page.clock.install({ time: CLOCK_START });
     }
     await page.goto(server.origin + (options.path ?? "/"));
     const calls = () =>

@@ -204,8 +204,10 @@ describe("registration", () => {
 
 describe("session changes racing the start-up check", () => {
   it("keeps a user who signed in before the check answered", async () => {
-    const { page } = await open({ hold: ["auth_current_user"] });
-    await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor({ timeout: 10_000 });
+    const { page } = await open({ hold: ["auth_current_user"], runningClock: true });
+    // The check never answers: the sign-in screen comes once the launcher stops waiting for it.
+    await page.clock.fastForward(6_100);
+    await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor();
     await signInForm(page, "maryam@example.com", "pw");
     await page.locator("[data-screen=HomeScreen]").waitFor();
     await fake.release(page, "auth_current_user", null);
@@ -214,8 +216,10 @@ describe("session changes racing the start-up check", () => {
   });
 
   it("does not bring back a user who signed out before the check answered", async () => {
-    const { page } = await open({ hold: ["auth_current_user"] });
-    await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor({ timeout: 10_000 });
+    const { page } = await open({ hold: ["auth_current_user"], runningClock: true });
+    // The check never answers: the sign-in screen comes once the launcher stops waiting for it.
+    await page.clock.fastForward(6_100);
+    await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor();
     await signInForm(page, "maryam@example.com", "pw");
     await page.getByRole("button", { name: text("خروج از حساب") }).click();
     await page.getByRole("heading", { name: text("ورود به حساب") }).waitFor();

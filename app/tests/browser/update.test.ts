@@ -158,3 +158,36 @@ describe("dialog", () => {
     expect(await page.getByText("bad signature").count()).toBe(0);
   });
 });
+
+describe("a launcher that cannot install the update itself", () => {
+  it.each([
+    ["package-manager", "با مدیر بستههای سیستم نصب شده است"],
+    ["not-writable", "نسخهی جدید را خودتان نصب کنید یا از کسی که لانچر را نصب کرده است بخواهید"],
+  ])("(%s) tells how to update in place of the install button", async (why, advice) => {
+    const { page, callsOf } = await open({
+      path: "/settings",
+      answers: { ...signedIn, update_check: offer({ installBlocked: why }) },
+      storage: { "mavlet.update.dismissed": "1.3.0" },
+    });
+    const ready = page.locator("[data-update-ready]");
+    await ready.waitFor();
+    expect(await ready.textContent()).toMatch(text("نسخهی 1.3.0 منتشر شده است."));
+    expect(await ready.locator(`[data-update-blocked=${why}]`).textContent()).toMatch(text(advice));
+    expect(await ready.getByRole("button").count()).toBe(0);
+
+    await chip(page).click();
+    await dialog(page).waitFor();
+    const shown = await dialog(page).textContent();
+    expect(shown).toMatch(text("نسخهی 1.3.0 منتشر شد"));
+    expect(shown).toMatch(text("تغییرات این نسخه"));
+    expect(shown).toMatch(text(advice));
+    expect(shown).not.toMatch(text("بهصورت خودکار دانلود و نصب میشود"));
+    const install = dialog(page).getByRole("button", { name: text("بهروزرسانی و راهاندازی مجدد") });
+    expect(await install.count()).toBe(0);
+    await dialog(page)
+      .getByRole("button", { name: text("فعلاً نه") })
+      .click();
+    await gone(page);
+    expect(await callsOf("update_install")).toHaveLength(0);
+  });
+});

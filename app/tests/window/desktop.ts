@@ -4,9 +4,12 @@ import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 
-/** The repository's root; the suite drives what `make build` left in its build folder. */
+/**
+ * The repository's root, and the build folder whose launcher the suite drives: `MAVLET_BUILD`
+ * when set (`make test` drives the sanitizer build, build/asan), else what `make build` left.
+ */
 export const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
-export const buildDir = `${repoRoot}build`;
+export const buildDir = process.env.MAVLET_BUILD ?? `${repoRoot}build`;
 
 const SESSION_SCRIPTS = [
   `${repoRoot}tests/testing/desktop-session.sh`,

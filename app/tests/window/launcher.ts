@@ -1,11 +1,12 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { Capabilities, WebDriver, error as webdriverError, type WebElement } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
-import { buildDir, type Desktop, type DialogAnswers } from "./desktop";
+import { buildDir, repoRoot, type Desktop, type DialogAnswers } from "./desktop";
 
 /** The interface's origin in the launcher's view. */
 export const APP_ORIGIN = "mavlet://app";
-export const artifactsDir = `${buildDir}/artifacts/window`;
+/** Whichever build the suite drives, its pictures are in one place. */
+export const artifactsDir = `${repoRoot}build/artifacts/window`;
 
 const LAUNCHER = `${buildDir}/mavlet-launcher`;
 const WAIT_MS = 15_000;
@@ -92,10 +93,11 @@ tick();
 
 /** Runs in the page: whether the element's box is the same two animation frames later. */
 const STILL_SCRIPT = `
-const [element, done] = arguments;
+const [element, block, done] = arguments;
 const box = () => JSON.stringify(element.getBoundingClientRect());
-// Where the click would land once WebDriver has scrolled the element into view as it does.
-element.scrollIntoView({ block: "end", inline: "nearest" });
+// Where the click would land: an element click scrolls the element into view as WebDriver does
+// ("end"); a pointer does not scroll, so its element is brought to the middle of the window.
+element.scrollIntoView({ block, inline: "nearest" });
 const uncovered = () => {
   const r = element.getBoundingClientRect();
   const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
@@ -357,14 +359,29 @@ export class Launcher {
    * element, such as activating it directly).
    */
   async pointerClick(target: Target): Promise<void> {
-    const element = await this.findStill(target);
-    await this.driver.actions({ async: true }).move({ origin: element }).click().perform();
+    // Content that arrives above the element after it was measured (a list filling in on a busy
+    // machine) can push it out of the window before the pointer gets there: then it is brought
+    // back and measured again, until it stays in the window long enough to be clicked.
+    await this.until(
+      async () => {
+        const element = await this.findStill(target, "center");
+        try {
+          await this.driver.actions({ async: true }).move({ origin: element }).click().perform();
+          return true;
+        } catch (error) {
+          if (error instanceof webdriverError.MoveTargetOutOfBoundsError) return false;
+          throw error;
+        }
+      },
+      `${describe(target)} to stay in the window until the pointer clicks it`,
+      WAIT_MS,
+    );
   }
 
-  private async findStill(target: Target): Promise<WebElement> {
+  private async findStill(target: Target, block: "end" | "center" = "end"): Promise<WebElement> {
     const element = await this.find(target);
     await this.until(
-      () => this.driver.executeAsyncScript<boolean>(STILL_SCRIPT, element),
+      () => this.driver.executeAsyncScript<boolean>(STILL_SCRIPT, element, block),
       `${describe(target)} to stop moving and be uncovered`,
       WAIT_MS,
     );

@@ -418,7 +418,14 @@ export function commandFixtures(): Record<string, unknown> {
       balance: money(200000),
       transaction: sampleWalletTransaction({ type: "debit", reason: "donation" }),
     },
-    update_check: { available: false, currentVersion: "1.2.0", version: null, notes: null, pubDate: null },
+    update_check: {
+      available: false,
+      currentVersion: "1.2.0",
+      version: null,
+      notes: null,
+      pubDate: null,
+      installBlocked: null,
+    },
     update_install: null,
   };
 }

@@ -7,6 +7,8 @@ export const UpdateCheckResult = z.object({
   version: z._default(z.nullable(z.string()), null),
   notes: z._default(z.nullable(z.string()), null),
   pubDate: z._default(z.nullable(z.string()), null),
+  /** Why this launcher cannot install an update itself (null: it can). */
+  installBlocked: z._default(z.nullable(z.enum(["package-manager", "not-writable"])), null),
 });
 export type UpdateCheckResult = z.infer<typeof UpdateCheckResult>;
 
