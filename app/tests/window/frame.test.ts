@@ -116,6 +116,15 @@ describe("the frame around every screen", () => {
   test("keeps the window when the comment form's spoiler box is clicked with the mouse", async ({ app }) => {
     await app.go("/store/demo-game");
     await app.waitForScreen("ProductScreen");
+    // The sections above the comment form come with answers of their own, and each pushes the
+    // form down as it arrives: a click aimed at the box before then lands on whatever took its
+    // place (a related product's card, once).
+    for (const name of ["بستههای اقتصادی", "سوالات پرتکرار", "محصولات مرتبط"]) {
+      await app.find({ role: "heading", name, within: "main" });
+    }
+    await waitFor(app, "the comments loaded", () =>
+      app.session.executeScript<boolean>("return document.querySelector('main .skeleton') === null"),
+    );
     await app.pointerClick({ text: "حاوی اسپویلر" });
     await waitFor(app, "the spoiler box ticked", () =>
       app.session.executeScript<boolean>(
