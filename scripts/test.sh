@@ -2,7 +2,7 @@
 # Every test of the project, each run once: formatting, the sanitizer build and the core's tests in
 # it, and the interface's tests when the interface is present (in Chromium against a fake bridge,
 # then in the real launcher's window, the sanitizer build's launcher). Ends with what each phase
-# cost in wall and CPU time, the CPU time of every process the phase waited for.
+# cost in wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
