@@ -2,6 +2,8 @@ import type { ReactNode, SVGProps } from "react";
 
 export type IconProps = SVGProps<SVGSVGElement>;
 
+// Marked pure so that an icon no screen imports stays out of the script.
+/*#__NO_SIDE_EFFECTS__*/
 function icon(name: string, shapes: ReactNode) {
   const Icon = (props: IconProps) => (
     <svg
@@ -141,17 +143,6 @@ export const CalendarIcon = icon(
     <path d="M3 10h18M8 3v4m8-4v4" />
   </>,
 );
-export const EyeIcon = icon(
-  "EyeIcon",
-  <>
-    <path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z" />
-    <circle cx="12" cy="12" r="3" />
-  </>,
-);
-export const EyeOffIcon = icon(
-  "EyeOffIcon",
-  <path d="M3 3l18 18M10.6 5.1A9.8 9.8 0 0 1 12 5c6.5 0 10 7 10 7a17 17 0 0 1-3 3.8M6.6 6.6C3.8 8.4 2 12 2 12s3.5 7 10 7a9.5 9.5 0 0 0 5.4-1.6M9.9 9.9a3 3 0 0 0 4.2 4.2" />,
-);
 export const LayersIcon = icon("LayersIcon", <path d="m12 3 9 5-9 5-9-5zm-9 9 9 5 9-5M3 16l9 5 9-5" />);
 export const HeartIcon = icon(
   "HeartIcon",
@@ -221,21 +212,10 @@ export const CartIcon = icon(
   </>,
 );
 export const TrashIcon = icon("TrashIcon", <path d="M4 7h16M9 7V4h6v3m-8 0 1 13h8l1-13" />);
-export const UsersIcon = icon(
-  "UsersIcon",
-  <>
-    <circle cx="9" cy="8" r="3.5" />
-    <path d="M2.5 20a6.5 6.5 0 0 1 13 0M16 4.5a3.5 3.5 0 0 1 0 7M18 14a6.5 6.5 0 0 1 3.5 6" />
-  </>,
-);
 export const HistoryIcon = icon("HistoryIcon", <path d="M4 12a8 8 0 1 0 2.4-5.7M4 4v4h4m4-1v5l3 2" />);
 export const ChevronDownIcon = icon("ChevronDownIcon", <path d="m6 9 6 6 6-6" />);
 export const ChevronRightIcon = icon("ChevronRightIcon", <path d="m9 6 6 6-6 6" />);
 export const ChevronLeftIcon = icon("ChevronLeftIcon", <path d="m15 6-6 6 6 6" />);
-export const BookIcon = icon(
-  "BookIcon",
-  <path d="M4 5a2 2 0 0 1 2-2h13v16H6a2 2 0 0 0-2 2zm0 16a2 2 0 0 1 2-2h13v2" />,
-);
 export const CopyIcon = icon(
   "CopyIcon",
   <>
@@ -243,11 +223,6 @@ export const CopyIcon = icon(
     <path d="M16 8V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v10a1 1 0 0 0 1 1h3" />
   </>,
 );
-export const ExternalLinkIcon = icon(
-  "ExternalLinkIcon",
-  <path d="M14 4h6v6m0-6-9 9M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5" />,
-);
-export const PinIcon = icon("PinIcon", <path d="M9 4h6l-1 6 3 3H7l3-3zm3 9v7" />);
 export const ImageOffIcon = icon(
   "ImageOffIcon",
   <path d="M3 3l18 18M9 5h10a2 2 0 0 1 2 2v10M19 21H5a2 2 0 0 1-2-2V7m0 10 5-5 3 3m3-3 1 1" />,
@@ -278,7 +253,6 @@ export const DiceIcon = icon(
     <path d="M8.5 8.5h.01M15.5 8.5h.01M12 12h.01M8.5 15.5h.01M15.5 15.5h.01" />
   </>,
 );
-export const TagIcon = icon("TagIcon", <path d="M3 12V4h8l10 10-8 8zm5-4h.01" />);
 export const PaperclipIcon = icon(
   "PaperclipIcon",
   <path d="m20 11-8.5 8.5a5 5 0 0 1-7-7L13 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L14 7" />,
