@@ -1,5 +1,11 @@
 import { useEffect, useRef, useState, type PointerEvent } from "react";
-import { animateSingleValue, useMotionTemplate, useMotionValue, useReducedMotion, useSpring } from "motion/react";
+import {
+  animateSingleValue,
+  useMotionTemplate,
+  useMotionValue,
+  useReducedMotion,
+  useSpring,
+} from "motion/react";
 
 /** False during the first render, true once the component has mounted. */
 export function useMounted(): boolean {
