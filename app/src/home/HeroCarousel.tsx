@@ -143,6 +143,7 @@ export function HeroCarousel({ slides: given }: { slides: HeroSlide[] }) {
         className="relative aspect-video [perspective:1600px] @min-[42rem]:aspect-[2/1]"
         onPointerMove={tilt}
       >
+        <span aria-hidden="true" className="hero-stage-shadow" />
         <m.div className="absolute inset-0 [transform-style:preserve-3d]" style={{ rotateX, rotateY }}>
           {slides.map((slide, i) => {
             const d = slideOffset(i, k, n);
@@ -175,7 +176,7 @@ export function HeroCarousel({ slides: given }: { slides: HeroSlide[] }) {
                   className="size-full"
                 />
                 <span aria-hidden="true" className="hero-shade absolute inset-0" />
-                <span aria-hidden="true" className="absolute inset-0 bg-[image:var(--vignette)] opacity-45" />
+                <span aria-hidden="true" className="hero-vignette absolute inset-0" />
                 {front && !reduced && (
                   <m.span
                     aria-hidden="true"
