@@ -22,6 +22,7 @@
 #include "platform/libsecret.secret_store.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/painting.hpp"
+#include "platform/script_engine.hpp"
 #include "platform/shell.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/tray.hpp"
@@ -281,9 +282,10 @@ int run(int argc, char** argv) {
     return kStartupFailure;
   }
   gdk_set_program_class(identifier.c_str());
-  // Here, with the display open and before the core's threads start: the choice may set a
-  // variable of the environment, which the web processes inherit.
+  // Here, with the display open and before the core's threads start: these choices may set
+  // variables of the environment, which the web processes inherit.
   const Painting painting = choose_webview_painting();
+  keep_script_engine_small();
 
   LibsecretStore secrets;
   ThreadTaskRunner tasks;
