@@ -36,6 +36,12 @@ const HEAVY = [
       "Use `m` components with animation and gesture props: `motion` bundles every feature, and the app loads no layout or drag features (LazyMotion in app/src/frame/AppProviders).",
   },
   {
+    name: "motion/react",
+    importNames: ["animate"],
+    message:
+      "Animate a number or a motion value with `animateSingleValue`: `animate` also carries sequences and element animation.",
+  },
+  {
     name: "react-router",
     importNames: [
       "createBrowserRouter",

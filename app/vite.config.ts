@@ -1,5 +1,7 @@
 import { createHash } from "node:crypto";
+import { createRequire } from "node:module";
 import { readdirSync, readFileSync, statSync } from "node:fs";
+import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { brotliCompressSync, constants } from "node:zlib";
 import tailwindcss from "@tailwindcss/vite";
@@ -64,9 +66,14 @@ function embeddedFiles(): Plugin {
   };
 }
 
-export default defineConfig({
+// react-router publishes no production condition: its package resolves to the build with the
+// development warnings unless the script is pointed at the production one.
+const routerProduction = `${dirname(createRequire(import.meta.url).resolve("react-router/package.json"))}/dist/production/index.mjs`;
+
+export default defineConfig(({ command }) => ({
   root: here,
   plugins: [react(), tailwindcss(), embeddedFiles()],
+  resolve: command === "build" ? { alias: [{ find: /^react-router$/, replacement: routerProduction }] } : {},
   define: {
     // The service's public web site (forgot-password page); a deployment setting of the build.
     __MAVLET_SITE_ORIGIN__: JSON.stringify(process.env.MAVLET_SITE_ORIGIN ?? "https://mavlet.ir"),
@@ -115,4 +122,4 @@ export default defineConfig({
       },
     },
   },
-});
+}));

@@ -27,6 +27,7 @@ describe("the lint rules on imports", () => {
       ['import { m } from "framer-motion";\nexport const A = m.div;', /motion\/react/],
       ['import { LayoutGroup } from "motion/react";\nexport const A = LayoutGroup;', /`m` components/],
       ['import { domMax } from "motion/react";\nexport const A = domMax;', /`m` components/],
+      ['import { animate } from "motion/react";\nexport const A = animate;', /animateSingleValue/],
       [
         'import { useLoaderData } from "react-router";\nexport const A = useLoaderData;',
         /plain browser router/,

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { Link, useLocation } from "react-router";
-import { animate, m, useMotionValue } from "motion/react";
+import { animateSingleValue, m, useMotionValue } from "motion/react";
 import { LogoutIcon, cx, toast, useMagnet } from "@mavlet/ui";
 import { useAuthStore } from "../session/authStore";
 import { useSupportUnread } from "../support/queries";
@@ -29,7 +29,7 @@ function ActiveMarks({ lastTop }: { lastTop: RefObject<number | null> }) {
     lastTop.current = link.offsetTop;
     if (from === null || from === link.offsetTop) return;
     y.set(from - link.offsetTop);
-    const glide = animate(y, 0, MARK_SPRING);
+    const glide = animateSingleValue(y, 0, MARK_SPRING);
     return () => glide.stop();
   }, [from, lastTop, y]);
   return (

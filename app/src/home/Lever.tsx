@@ -1,5 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from "react";
-import { animate, useReducedMotion } from "motion/react";
+import { animateSingleValue, useReducedMotion } from "motion/react";
 import { DiceIcon } from "@mavlet/ui";
 import { homeTexts as T } from "./texts";
 
@@ -27,7 +27,7 @@ export function Lever({ disabled, hint, onPull }: { disabled: boolean; hint: boo
   };
   const settle = (from: number) => {
     motion.current?.stop();
-    motion.current = animate(from, 0, { ...SPRING, onUpdate: place });
+    motion.current = animateSingleValue(from, 0, { ...SPRING, onUpdate: place });
   };
   useEffect(() => () => motion.current?.stop(), []);
 
@@ -57,7 +57,7 @@ export function Lever({ disabled, hint, onPull }: { disabled: boolean; hint: boo
     onPull();
     if (reduced) return;
     motion.current?.stop();
-    motion.current = animate(0, TRAVEL, {
+    motion.current = animateSingleValue(0, TRAVEL, {
       duration: 0.12,
       onUpdate: place,
       onComplete: () => settle(TRAVEL),

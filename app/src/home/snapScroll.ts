@@ -1,4 +1,4 @@
-import { animate } from "motion/react";
+import { animateSingleValue } from "motion/react";
 import { EASE } from "@mavlet/ui";
 
 const IDLE_MS = 140;
@@ -93,7 +93,7 @@ export function snapScroll(container: HTMLElement, reduced: () => boolean): () =
       return;
     }
     const duration = Math.min(0.44, Math.max(0.22, Math.abs(target - top) / SPEED_PX_PER_S));
-    settling = animate(top, target, {
+    settling = animateSingleValue(top, target, {
       duration,
       ease: EASE,
       onUpdate: (v) => (container.scrollTop = v),

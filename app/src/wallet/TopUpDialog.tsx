@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { LazyMotion, domAnimation, m } from "motion/react";
+import { m } from "motion/react";
 import {
   Button,
   CheckIcon,
@@ -32,12 +32,7 @@ type Step = "amount" | "pay";
 export function TopUpDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   if (!open) return null;
   // Mounted only while open, so every opening starts from the first step with a fresh code.
-  return createPortal(
-    <LazyMotion features={domAnimation}>
-      <TopUpPanel onClose={onClose} />
-    </LazyMotion>,
-    document.body,
-  );
+  return createPortal(<TopUpPanel onClose={onClose} />, document.body);
 }
 
 function TopUpPanel({ onClose }: { onClose: () => void }) {

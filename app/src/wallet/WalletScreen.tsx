@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { LazyMotion, domAnimation, m, useReducedMotion } from "motion/react";
+import { m, useReducedMotion } from "motion/react";
 import {
   Button,
   EmptyState,
@@ -68,99 +68,97 @@ export function WalletScreen() {
   const shown = filter === "all" ? items : items.filter((t) => t.type === filter);
 
   return (
-    <LazyMotion features={domAnimation}>
-      <section className="flex flex-col gap-6 px-[var(--page-gutter)] py-8" data-screen="WalletScreen">
-        <h1 className="text-2xl font-extrabold">{T.title}</h1>
+    <section className="flex flex-col gap-6 px-[var(--page-gutter)] py-8" data-screen="WalletScreen">
+      <h1 className="text-2xl font-extrabold">{T.title}</h1>
 
-        <div className="grid gap-6 lg:grid-cols-5">
-          <BalanceCard
-            className="lg:col-span-3"
-            balance={balance}
-            checkedAt={wallet.dataUpdatedAt}
-            recheck={recheck}
-            onDonate={() => setDonate(true)}
-            onTopUp={() => setTopUp(true)}
-          />
-          <section className="glass flex flex-col gap-3 rounded-[var(--radius-3xl)] p-5 lg:col-span-2">
-            <header>
-              <h2 className="font-bold">{T.trendTitle}</h2>
-              <p className="text-xs text-muted">{T.trendSubtitle}</p>
-            </header>
-            <BalanceTrend loading={history.isPending} items={items} />
-          </section>
-        </div>
-
-        <div className="grid gap-4 sm:grid-cols-3">
-          <StatTile label={T.statCount} value={history.data?.total ?? 0} suffix={T.statCountSuffix} />
-          <StatTile label={T.statCredit} value={credits} suffix={T.toman} tone="success" />
-          <StatTile label={T.statDebit} value={debits} suffix={T.toman} tone="danger" />
-        </div>
-
-        <section className="glass flex flex-col gap-4 rounded-[var(--radius-3xl)] p-5" data-history="">
-          <header className="flex flex-wrap items-center gap-3">
-            <h2 className="flex items-center gap-2 font-bold">
-              <HistoryIcon className="size-5 text-primary" />
-              {T.historyTitle}
-              {history.isFetching && !history.isPending && (
-                <span className="size-2 animate-pulse rounded-full bg-accent" data-refetching="" />
-              )}
-            </h2>
-            <div className="glass-inset ms-auto flex gap-1 rounded-full p-1" role="group">
-              {FILTERS.map(([value, label]) => (
-                <button
-                  key={value}
-                  type="button"
-                  aria-pressed={filter === value}
-                  onClick={() => setFilter(value)}
-                  className={cx(
-                    "rounded-full px-3 py-1 text-xs font-semibold transition-colors",
-                    filter === value
-                      ? "bg-primary text-[var(--primary-foreground)]"
-                      : "text-muted hover:text-text",
-                  )}
-                >
-                  {label}
-                </button>
-              ))}
-            </div>
+      <div className="grid gap-6 lg:grid-cols-5">
+        <BalanceCard
+          className="lg:col-span-3"
+          balance={balance}
+          checkedAt={wallet.dataUpdatedAt}
+          recheck={recheck}
+          onDonate={() => setDonate(true)}
+          onTopUp={() => setTopUp(true)}
+        />
+        <section className="glass flex flex-col gap-3 rounded-[var(--radius-3xl)] p-5 lg:col-span-2">
+          <header>
+            <h2 className="font-bold">{T.trendTitle}</h2>
+            <p className="text-xs text-muted">{T.trendSubtitle}</p>
           </header>
-          <History
-            loading={history.isPending}
-            failed={history.isError}
-            filter={filter}
-            items={shown}
-            onOpen={setSelected}
-          />
-          {!history.isPending && !history.isError && pages > 1 && (
-            <nav className="flex items-center justify-between gap-3 border-t pt-4" data-paging="">
-              <Button
-                variant="secondary"
-                size="sm"
-                disabled={page <= 1 || history.isFetching}
-                onClick={() => setPage((p) => Math.max(1, p - 1))}
-              >
-                {T.newer}
-              </Button>
-              <span className="text-sm text-muted">
-                {T.pageOf(toPersianDigits(page), toPersianDigits(pages))}
-              </span>
-              <Button
-                variant="secondary"
-                size="sm"
-                disabled={page >= pages || history.isFetching}
-                onClick={() => setPage((p) => Math.min(pages, p + 1))}
-              >
-                {T.older}
-              </Button>
-            </nav>
-          )}
+          <BalanceTrend loading={history.isPending} items={items} />
         </section>
+      </div>
 
-        <TopUpDialog open={topUp} onClose={() => setTopUp(false)} />
-        <DonateDialog open={donate} onClose={() => setDonate(false)} balance={balance} />
-        <TransactionDialog txn={selected} onClose={() => setSelected(null)} />
+      <div className="grid gap-4 sm:grid-cols-3">
+        <StatTile label={T.statCount} value={history.data?.total ?? 0} suffix={T.statCountSuffix} />
+        <StatTile label={T.statCredit} value={credits} suffix={T.toman} tone="success" />
+        <StatTile label={T.statDebit} value={debits} suffix={T.toman} tone="danger" />
+      </div>
+
+      <section className="glass flex flex-col gap-4 rounded-[var(--radius-3xl)] p-5" data-history="">
+        <header className="flex flex-wrap items-center gap-3">
+          <h2 className="flex items-center gap-2 font-bold">
+            <HistoryIcon className="size-5 text-primary" />
+            {T.historyTitle}
+            {history.isFetching && !history.isPending && (
+              <span className="size-2 animate-pulse rounded-full bg-accent" data-refetching="" />
+            )}
+          </h2>
+          <div className="glass-inset ms-auto flex gap-1 rounded-full p-1" role="group">
+            {FILTERS.map(([value, label]) => (
+              <button
+                key={value}
+                type="button"
+                aria-pressed={filter === value}
+                onClick={() => setFilter(value)}
+                className={cx(
+                  "rounded-full px-3 py-1 text-xs font-semibold transition-colors",
+                  filter === value
+                    ? "bg-primary text-[var(--primary-foreground)]"
+                    : "text-muted hover:text-text",
+                )}
+              >
+                {label}
+              </button>
+            ))}
+          </div>
+        </header>
+        <History
+          loading={history.isPending}
+          failed={history.isError}
+          filter={filter}
+          items={shown}
+          onOpen={setSelected}
+        />
+        {!history.isPending && !history.isError && pages > 1 && (
+          <nav className="flex items-center justify-between gap-3 border-t pt-4" data-paging="">
+            <Button
+              variant="secondary"
+              size="sm"
+              disabled={page <= 1 || history.isFetching}
+              onClick={() => setPage((p) => Math.max(1, p - 1))}
+            >
+              {T.newer}
+            </Button>
+            <span className="text-sm text-muted">
+              {T.pageOf(toPersianDigits(page), toPersianDigits(pages))}
+            </span>
+            <Button
+              variant="secondary"
+              size="sm"
+              disabled={page >= pages || history.isFetching}
+              onClick={() => setPage((p) => Math.min(pages, p + 1))}
+            >
+              {T.older}
+            </Button>
+          </nav>
+        )}
       </section>
-    </LazyMotion>
+
+      <TopUpDialog open={topUp} onClose={() => setTopUp(false)} />
+      <DonateDialog open={donate} onClose={() => setDonate(false)} balance={balance} />
+      <TransactionDialog txn={selected} onClose={() => setSelected(null)} />
+    </section>
   );
 }
 

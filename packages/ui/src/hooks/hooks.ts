@@ -1,5 +1,11 @@
 import { useEffect, useRef, useState, type PointerEvent } from "react";
-import { animate, useMotionTemplate, useMotionValue, useReducedMotion, useSpring } from "motion/react";
+import {
+  animateSingleValue,
+  useMotionTemplate,
+  useMotionValue,
+  useReducedMotion,
+  useSpring,
+} from "motion/react";
 
 /** False during the first render, true once the component has mounted. */
 export function useMounted(): boolean {
@@ -42,7 +48,7 @@ export function useCountUp(value: number, duration = 0.8, delay = 0, from?: numb
       setShown(value);
       return;
     }
-    const controls = animate(start, value, {
+    const controls = animateSingleValue(start, value, {
       duration,
       delay,
       onUpdate: (v) => setShown(Math.round(v)),
