@@ -20,6 +20,16 @@ return [...document.querySelectorAll(".cat-strip:not([data-static]) .cat-strip-t
 });
 `;
 
+/** Runs in the page: the animation of a loading skeleton's shimmer. */
+const SHIMMER = `
+const skeleton = document.createElement("div");
+skeleton.className = "skeleton";
+document.body.append(skeleton);
+const name = getComputedStyle(skeleton, "::after").animationName;
+skeleton.remove();
+return name;
+`;
+
 // The launcher's window under Xvfb paints each page on the CPU into one picture, without layers:
 // there every change repaints what lies over and under it, and home keeps to what is cheap to repaint.
 describe("home where the window paints without layers", () => {
@@ -38,5 +48,11 @@ describe("home where the window paints without layers", () => {
     const rows = await app.session.executeScript<[string, number][]>(STRIP_STEPS);
     expect(rows.length).toBeGreaterThan(0);
     for (const [timing, seconds] of rows) expect(timing).toBe(`steps(${Math.round(seconds * 10)})`);
+  });
+
+  test("shows loading skeletons without their shimmer in lite mode", async ({ app }) => {
+    await app.waitForScreen("HomeScreen");
+    expect(await app.session.executeScript("return document.documentElement.dataset.effects")).toBe("lite");
+    expect(await app.session.executeScript(SHIMMER)).toBe("none");
   });
 });
