@@ -9,6 +9,7 @@ import {
   SparkleIcon,
   TitleMarquee,
   cx,
+  driftSteps,
   formatMoney,
   isAvailable,
   packTitle,
@@ -137,7 +138,7 @@ export function ExploreWall({ products }: { products: Product[] }) {
                   c > 1 && "hidden",
                   SHOWN_FROM[c],
                 )}
-                style={{ "--wall-duration": `${seconds}s`, "--drift-steps": seconds * 30 } as CSSProperties}
+                style={{ "--wall-duration": `${seconds}s`, ...driftSteps(seconds) } as CSSProperties}
               >
                 {tiles.map((tile, t) => (
                   <WallTile key={t} product={tile.p} banner={tile.banner} copy={false} />

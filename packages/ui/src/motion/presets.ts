@@ -3,6 +3,16 @@ import { usePlatform } from "../platform/PlatformProvider";
 
 export const EASE: [number, number, number, number] = [0.22, 1, 0.36, 1];
 
+/**
+ * The style of a track that drifts endlessly over `seconds`: in lite mode it moves in steps, 30 a
+ * second of its run (`--drift-steps`), and 10 where the window paints without layers
+ * (`--drift-steps-lean`): there each step repaints the track and everything under it, and 30 of
+ * them a second were a quarter of a core at rest.
+ */
+export function driftSteps(seconds: number): Record<"--drift-steps" | "--drift-steps-lean", number> {
+  return { "--drift-steps": Math.round(seconds * 30), "--drift-steps-lean": Math.round(seconds * 10) };
+}
+
 export const softSpring: Transition = { type: "spring", stiffness: 120, damping: 18, mass: 1 };
 
 export const staggerContainer: Variants = {

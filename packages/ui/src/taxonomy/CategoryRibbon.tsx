@@ -1,5 +1,6 @@
 import type { CSSProperties } from "react";
 import type { CatalogFacets, Facet } from "../contract/catalog";
+import { driftSteps } from "../motion/presets";
 import { usePlatform } from "../platform/PlatformProvider";
 import { FALLBACK_GLYPHS, GENRE_ICONS } from "./genreIcons";
 import { fnv1a, KIND_COLORS, KIND_NAMES, termKey, termStyle, type TermKind } from "./taxonomy";
@@ -82,7 +83,7 @@ export function CategoryStrip({ terms, reverse = false }: { terms: RibbonTerm[];
       style={
         {
           "--marquee-duration": `${seconds}s`,
-          "--drift-steps": Math.round(seconds * 30),
+          ...driftSteps(seconds),
         } as CSSProperties
       }
     >
