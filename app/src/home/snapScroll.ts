@@ -109,6 +109,10 @@ export function snapScroll(container: HTMLElement, reduced: () => boolean): () =
     idle = setTimeout(settle, IDLE_MS);
   };
 
+  // The settling owns where this page rests: a browser's own scroll anchoring moved a page just
+  // settled on a section on by a pixel, when boxes above it were laid out anew a moment later.
+  const anchoring = container.style.overflowAnchor;
+  container.style.overflowAnchor = "none";
   container.addEventListener("wheel", input, { passive: true });
   container.addEventListener("touchmove", input, { passive: true });
   container.addEventListener("pointerdown", onPointerDown);
@@ -117,6 +121,7 @@ export function snapScroll(container: HTMLElement, reduced: () => boolean): () =
   return () => {
     clearTimeout(idle);
     settling?.stop();
+    container.style.overflowAnchor = anchoring;
     container.removeEventListener("wheel", input);
     container.removeEventListener("touchmove", input);
     container.removeEventListener("pointerdown", onPointerDown);
