@@ -9,7 +9,7 @@ import {
   sampleTicketSummary,
   sampleUser,
 } from "@mavlet/ui/contract/fixtures";
-import { browserSuite, fake, pageClock, text } from "./harness";
+import { browserSuite, fake, pageClock, runUntil, text } from "./harness";
 
 const { open } = browserSuite();
 const signedIn = { auth_current_user: sampleUser() };
@@ -260,30 +260,39 @@ describe("new ticket", () => {
   });
 
   it("searches the catalogue for the product after a pause in typing and forgets it for a topic without one", async () => {
-    const { page, callsOf } = await open({ path: "/support/new?topic=install", answers: withProduct });
-    await page.locator("[data-product-results]").waitFor();
-    await page.getByPlaceholder(text("اسم بازی رو بنویس…")).pressSequentially("witch", { delay: 60 });
-    await page.waitForFunction(() =>
-      (
-        window as unknown as {
-          __fake: { calls: Array<{ cmd: string; args: { query?: { search?: string } } }> };
-        }
-      ).__fake.calls.some((c) => c.cmd === "api_get_catalog" && c.args.query?.search === "witch"),
-    );
-    const searches = (await callsOf("api_get_catalog")).map((c) => c.args.query);
-    expect(searches).toContainEqual({ search: "witch", pageSize: 8 });
+    // The page's clock moves only when the test moves it: keys 60 ms apart stay 60 ms apart for
+    // the page however long the machine takes between them.
+    const { page, callsOf } = await open({
+      path: "/support/new?topic=install",
+      answers: withProduct,
+      stoppedClock: true,
+    });
+    const clock = pageClock(page);
+    await clock.until(page.locator("[data-product-results]"));
+    const field = page.getByPlaceholder(text("اسم بازی رو بنویس…"));
+    for (const key of "witch") {
+      await field.press(key);
+      await clock.to(clock.now() + 60);
+    }
+    const searches = async () =>
+      (await callsOf("api_get_catalog")).map((c) => c.args.query as { search?: string } | undefined);
+    expect(await searches()).not.toContainEqual(expect.objectContaining({ search: "witch" }));
+    await clock.to(clock.now() + 300);
+    await runUntil(page, async () => (await searches()).some((query) => query?.search === "witch"));
+    expect(await searches()).toContainEqual({ search: "witch", pageSize: 8 });
     for (const partial of ["w", "wi", "wit", "witc"]) {
-      expect(searches).not.toContainEqual({ search: partial, pageSize: 8 });
+      expect(await searches()).not.toContainEqual({ search: partial, pageSize: 8 });
     }
     await page.locator("[data-product-results] button").first().click();
-    await page.locator("[data-chosen-product=p-witcher]").waitFor();
+    await clock.until(page.locator("[data-chosen-product=p-witcher]"));
     await button(page, "انتخاب دیگری").click();
-    await page.locator("[data-product-results]").waitFor();
+    await clock.until(page.locator("[data-product-results] button"));
     await page.locator("[data-product-results] button").first().click();
     await page.locator("[data-topic=account]").click();
+    await clock.to(clock.now() + 50);
     expect(await page.getByText(text("۲. کدام فارسیساز؟")).count()).toBe(0);
     await page.locator("[data-topic=install]").click();
-    await page.locator("[data-product-results]").waitFor();
+    await clock.until(page.locator("[data-product-results]"));
   });
 
   it("shows the product's first five FAQs and those of its platform's install guide as hints", async () => {
