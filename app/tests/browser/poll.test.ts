@@ -276,7 +276,12 @@ describe("round card", () => {
       total: 0,
       myVotes: [],
     });
-    const { page, callsOf } = await openPoll({ api_get_poll: closed, api_get_poll_rounds: rounds });
+    // The open round's one-time invitation would cover the screen 2.5 s after the rounds arrive,
+    // which a busy machine reaches before the test is done: it was given at an earlier start.
+    const { page, callsOf } = await openPoll(
+      { api_get_poll: closed, api_get_poll_rounds: rounds },
+      { storage: { "mavlet.announce.poll.v1.r-2": "1" } },
+    );
     await page.getByText(text("در این نظرسنجی بازیای انتخاب نکردید")).waitFor();
     expect(await plain(page, "[data-round-status]")).toBe("بسته شده");
     expect(await plain(page, "[data-meter-text]")).toMatch(/^این نظرسنجی بسته شده و نتیجهاش نهایی است/);
