@@ -437,10 +437,57 @@ function launchersOf(desktop: Desktop): string[] {
 }
 
 /**
+ * WebKitWebDriver picks a free port for the launcher's inspector and lets go of it before the
+ * launcher binds it: on a busy machine another process (an outgoing connection of a test beside
+ * this one) can take it in between, and the driver then waits for ever for a launcher it cannot
+ * reach. The launcher says so in the driver's log.
+ */
+const INSPECTOR_TAKEN =
+  /Failed to start remote inspector server on ([\d.]+:\d+)[^\n]*Address already in use/g;
+
+class InspectorTaken extends Error {}
+
+function driverLog(desktop: Desktop): string {
+  try {
+    return readFileSync(`${desktop.info.home}/driver.log`, "utf8");
+  } catch {
+    return "(no driver log)";
+  }
+}
+
+/** The inspector addresses launchers of the desktop could not bind, in the order they said so. */
+const takenInspectors = (desktop: Desktop) =>
+  [...driverLog(desktop).matchAll(INSPECTOR_TAKEN)].map((found) => found[1]!);
+
+/**
  * A session from the driver at `driverUrl`: the desktop's own driver starts the launcher; a
- * driver attached to the running launcher (`Desktop.attachDriver`) drives that one.
+ * driver attached to the running launcher (`Desktop.attachDriver`) drives that one. A launcher
+ * whose inspector port was taken is ended and started once more, on a port the driver picks anew.
  */
 async function openSession(desktop: Desktop, driverUrl: string): Promise<WebDriver> {
+  const own = driverUrl === desktop.driverUrl;
+  const before = takenInspectors(desktop).length;
+  try {
+    return await tryOpenSession(desktop, driverUrl, own ? before : null);
+  } catch (error) {
+    if (!(error instanceof InspectorTaken)) throw error;
+    const lost = takenInspectors(desktop).slice(before);
+    for (const launcher of processesOf(desktop, "mavlet-launcher")) {
+      try {
+        const environ = readFileSync(`/proc/${launcher.pid}/environ`, "utf8");
+        if (lost.some((address) => environ.includes(`WEBKIT_INSPECTOR_SERVER=${address}\0`))) {
+          process.kill(launcher.pid, "SIGKILL");
+        }
+      } catch {
+        // Already gone.
+      }
+    }
+    return await tryOpenSession(desktop, driverUrl, null);
+  }
+}
+
+/** One try; `taken` is how many taken inspectors the log held before it, when they are watched. */
+async function tryOpenSession(desktop: Desktop, driverUrl: string, taken: number | null): Promise<WebDriver> {
   const capabilities = new Capabilities(
     driverUrl === desktop.driverUrl
       ? { "webkitgtk:browserOptions": { binary: LAUNCHER, args: ["--automation"] } }
@@ -451,26 +498,31 @@ async function openSession(desktop: Desktop, driverUrl: string): Promise<WebDriv
   // The driver waits for ever for a program that ended before it could connect; a bounded wait
   // turns that into a failure that says what is left of the launcher.
   let timer: NodeJS.Timeout | undefined;
+  let watch: NodeJS.Timeout | undefined;
   const late = new Promise<never>((_, reject) => {
     timer = setTimeout(() => {
       const launchers = launchersOf(desktop);
-      let log = "";
-      try {
-        log = readFileSync(`${desktop.info.home}/driver.log`, "utf8");
-      } catch {
-        log = "(no driver log)";
-      }
       reject(
         new Error(
-          `no WebDriver session after ${SESSION_MS} ms; launchers (pid/parent): ${JSON.stringify(launchers)}; its log: ${log}`,
+          `no WebDriver session after ${SESSION_MS} ms; launchers (pid/parent): ${JSON.stringify(launchers)}; its log: ${driverLog(desktop)}`,
         ),
       );
     }, SESSION_MS);
+    if (taken !== null) {
+      watch = setInterval(() => {
+        if (takenInspectors(desktop).length > taken) reject(new InspectorTaken(driverLog(desktop)));
+      }, POLL_MS);
+    }
   });
   try {
     await Promise.race([driver.getSession(), late]);
+  } catch (error) {
+    // The abandoned request ends when its launcher does; nothing waits for its answer.
+    driver.getSession().catch(() => undefined);
+    throw error;
   } finally {
     clearTimeout(timer);
+    clearInterval(watch);
   }
   return driver;
 }
