@@ -11,17 +11,22 @@ namespace mavlet {
 namespace {
 
 TEST(ScriptEngine, AsksForTheSmallFootprintUnlessTheUserSaidOtherwise) {
-  for (const auto& [name, value] : kScriptEngineSettings) unsetenv(name);
-  // The user chose the first one themselves; the others are theirs to leave to the launcher.
-  const char* first = kScriptEngineSettings[0][0];
-  setenv(first, "users-own", 1);
+  // The variables as JavaScriptCore spells them, not read back from the launcher's table: the
+  // engine ignores a misspelt one without a word.
+  unsetenv("JSC_forceMiniVMMode");
+  unsetenv("JSC_useFTLJIT");
   keep_script_engine_small();
-  for (const auto& [name, value] : kScriptEngineSettings) {
-    const char* set = std::getenv(name);
-    ASSERT_NE(set, nullptr) << name;
-    EXPECT_EQ(std::string(set), std::string(name) == first ? "users-own" : value) << name;
-    unsetenv(name);
-  }
+  EXPECT_STREQ(std::getenv("JSC_forceMiniVMMode"), "true");
+  EXPECT_STREQ(std::getenv("JSC_useFTLJIT"), "false");
+
+  // The user chose the heap mode themselves; the other is theirs to leave to the launcher.
+  unsetenv("JSC_useFTLJIT");
+  setenv("JSC_forceMiniVMMode", "users-own", 1);
+  keep_script_engine_small();
+  EXPECT_STREQ(std::getenv("JSC_forceMiniVMMode"), "users-own");
+  EXPECT_STREQ(std::getenv("JSC_useFTLJIT"), "false");
+  unsetenv("JSC_forceMiniVMMode");
+  unsetenv("JSC_useFTLJIT");
 }
 
 }  // namespace
