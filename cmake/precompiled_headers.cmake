@@ -7,7 +7,7 @@
 option(MAVLET_PRECOMPILE_HEADERS "Precompile the heavy headers once per target" OFF)
 set(MAVLET_PCH_CORE <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
   <mutex> <optional> <set> <stdexcept> <string> <string_view> <thread> <utility> <vector>
-  <nlohmann/json.hpp>)
+  <nlohmann/json.hpp> ${CMAKE_SOURCE_DIR}/src/lib/json_templates.hpp)
 set(MAVLET_PCH_TESTS ${MAVLET_PCH_CORE} <gtest/gtest.h> <gmock/gmock.h>)
 set(MAVLET_PCH_DESKTOP <gtk/gtk.h> <webkit2/webkit2.h>)
 
@@ -22,4 +22,12 @@ function(mavlet_precompile target)
   endforeach()
   list(REMOVE_DUPLICATES headers)
   target_precompile_headers(${target} PRIVATE ${headers})
+  # The header says nlohmann::json's templates are compiled elsewhere; this is where.
+  target_link_libraries(${target} PRIVATE mavlet_json_templates)
 endfunction()
+
+if(MAVLET_PRECOMPILE_HEADERS)
+  add_library(mavlet_json_templates STATIC ${CMAKE_SOURCE_DIR}/src/lib/json_templates.cpp)
+  target_include_directories(mavlet_json_templates PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(mavlet_json_templates PUBLIC nlohmann_json::nlohmann_json)
+endif()

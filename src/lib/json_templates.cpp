@@ -1,0 +1,3 @@
+#include "lib/json_templates.hpp"
+
+MAVLET_JSON_TEMPLATES()
