@@ -12,19 +12,18 @@
 #include <nlohmann/json.hpp>
 
 // `MAVLET_JSON_TEMPLATES(extern)` declares, `MAVLET_JSON_TEMPLATES()` defines: one list for both.
-#define MAVLET_JSON_TEMPLATES(kind)                                                   \
-  kind template class nlohmann::basic_json<>;                                         \
-  kind template class nlohmann::basic_json<nlohmann::ordered_map>;                    \
-  kind template class nlohmann::detail::serializer<nlohmann::json>;                   \
-  kind template class nlohmann::detail::serializer<nlohmann::ordered_json>;           \
-  kind template class nlohmann::detail::lexer<                                        \
-      nlohmann::json, nlohmann::detail::iterator_input_adapter<const char*>>;         \
-  kind template class nlohmann::detail::parser<                                       \
-      nlohmann::json, nlohmann::detail::iterator_input_adapter<const char*>>;         \
-  kind template class nlohmann::detail::lexer<                                        \
-      nlohmann::json,                                                                 \
-      nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>;         \
-  kind template class nlohmann::detail::parser<                                       \
+#define MAVLET_JSON_TEMPLATES(kind)                                                           \
+  kind template class nlohmann::basic_json<>;                                                 \
+  kind template class nlohmann::basic_json<nlohmann::ordered_map>;                            \
+  kind template class nlohmann::detail::serializer<nlohmann::json>;                           \
+  kind template class nlohmann::detail::serializer<nlohmann::ordered_json>;                   \
+  kind template class nlohmann::detail::lexer<                                                \
+      nlohmann::json, nlohmann::detail::iterator_input_adapter<const char*>>;                 \
+  kind template class nlohmann::detail::parser<                                               \
+      nlohmann::json, nlohmann::detail::iterator_input_adapter<const char*>>;                 \
+  kind template class nlohmann::detail::lexer<                                                \
+      nlohmann::json, nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>; \
+  kind template class nlohmann::detail::parser<                                               \
       nlohmann::json, nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>;
 
 MAVLET_JSON_TEMPLATES(extern)
