@@ -4,7 +4,11 @@
 // up its view. It paints as the launcher does on the same display: the launcher's own choice and
 // settings of the painting (src/platform/painting.hpp) decide it, so a run compares the two alike.
 //
-//   mavlet-trivial-page
+//   mavlet-trivial-page [--repaint-window]
+//
+// With --repaint-window its page changes the whole window's background 8 times a second, between
+// two colours no eye tells apart: the least the launcher's background can cost at the rate it has
+// where effects are lite, whatever it draws.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -26,9 +30,15 @@ constexpr const char* kPage =
     "<input style=\"position:fixed;left:48px;top:160px;width:320px;height:32px;"
     "font:16px sans-serif\"></body></html>";
 
+constexpr const char* kRepaintScript =
+    "<script>let odd=false;setInterval(()=>{odd=!odd;"
+    "document.body.style.background=odd?'#0b0a13':'#0b0a12'},125)</script>";
+
+std::string page;
+
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
-  webkit_uri_scheme_request_finish(request, stream, std::strlen(kPage), "text/html");
+  GInputStream* stream = g_memory_input_stream_new_from_data(page.data(), page.size(), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, page.size(), "text/html");
   g_object_unref(stream);
 }
 
@@ -36,6 +46,8 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  page = kPage;
+  if (argc > 1 && std::strcmp(argv[1], "--repaint-window") == 0) page += kRepaintScript;
   const mavlet::Painting painting = mavlet::choose_webview_painting();
   std::string data = std::string(g_get_user_data_dir()) + "/mavlet-trivial-page";
   std::string cache = std::string(g_get_user_cache_dir()) + "/mavlet-trivial-page";

@@ -9,7 +9,8 @@
  *   50 keys, in the top bar's search on home, the library filter, the store search and the comment
  *   box, beside the trivial page's own field;
  * - quiet at rest: the CPU time of the launcher's processes (UI, web and network process) over 30 s
- *   idle and focused on home, and over 30 s hidden to the tray, beside the trivial page's;
+ *   idle and focused on home, and over 30 s hidden to the tray, beside the trivial page's at rest
+ *   and repainting its whole window as often as the lite background draws;
  * - flat over a session: the launcher's memory (PSS of its processes) after one round of route
  *   changes among home, the store, a product page, the library, the wallet, the poll and support,
  *   and after 200 of them.
@@ -120,8 +121,9 @@ async function startInDesktop(
   env: NodeJS.ProcessEnv,
   program: string,
   ready?: string,
+  args: string[] = [],
 ): Promise<ChildProcess> {
-  const child = spawn(`${buildDir}/${program}`, [], { env, stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(`${buildDir}/${program}`, args, { env, stdio: ["ignore", "pipe", "inherit"] });
   if (ready) {
     await new Promise<void>((resolve, reject) => {
       let out = "";
@@ -257,6 +259,7 @@ interface Run {
   ui: number;
   trivialRest: number;
   trivialKeys: number;
+  repaintRest: number;
 }
 
 async function frames({ env, launcher, ui }: Run) {
@@ -317,7 +320,7 @@ async function memory({ launcher, ui }: Run) {
   say(`  after each round, MB: ${series.map((mb) => mb.toFixed(0)).join(" ")}`);
 }
 
-async function rest({ env, launcher, ui, trivialRest }: Run) {
+async function rest({ env, launcher, ui, trivialRest, repaintRest }: Run) {
   await go(launcher, "/", "HomeScreen");
   await sleep(SETTLE_MS);
   const focused = await launcher.session.executeScript<boolean>("return document.hasFocus()");
@@ -332,6 +335,9 @@ async function rest({ env, launcher, ui, trivialRest }: Run) {
   );
   say(
     `  ${`on home, ${focused ? "focused" : "NOT FOCUSED"}`.padEnd(36)} ${homeRest.toFixed(1).padStart(6)}   over the page ${(homeRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(homeRest - trivialRest <= targets.restPercent, `<= ${targets.restPercent}`)}`,
+  );
+  say(
+    `  ${"the trivial page, repainting".padEnd(36)} ${repaintRest.toFixed(1).padStart(6)}   over the page ${(repaintRest - trivialRest).toFixed(1).padStart(6)}  (its whole window 8 times a second: the least the background costs in lite mode)`,
   );
   say(
     `  ${`hidden to the tray (page ${visible})`.padEnd(36)} ${hiddenRest.toFixed(1).padStart(6)}   over the page ${(hiddenRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(hiddenRest - trivialRest <= targets.hiddenPercent, `<= ${targets.hiddenPercent}`)}`,
@@ -355,6 +361,16 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
       ? median(keyLatencies(env, trivial.pid!, { x: 56, y: 164, width: 304, height: 24 }))
       : NaN;
     trivial.kill("SIGTERM");
+    // The same page repainting its whole window at the lite background's 8 frames a second: where
+    // the webview paints without layers, the floor under the launcher's figure on home.
+    let repaintRest = NaN;
+    if (PARTS.has("rest")) {
+      const repainting = await startInDesktop(env, "mavlet-trivial-page", undefined, ["--repaint-window"]);
+      started.push(repainting);
+      await sleep(SETTLE_MS);
+      repaintRest = await restPercent(repainting.pid!, REST_S);
+      repainting.kill("SIGTERM");
+    }
 
     launcher = await Launcher.start(desktop);
     await markPopupShown(launcher, true);
@@ -366,7 +382,7 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
     if (!ui) throw new Error("no launcher process");
     await sleep(SETTLE_MS);
 
-    const run: Run = { env, launcher, ui: ui.pid, trivialRest, trivialKeys };
+    const run: Run = { env, launcher, ui: ui.pid, trivialRest, trivialKeys, repaintRest };
     // Rest comes last: it ends with the window hidden.
     for (const [name, part] of [
       ["frames", frames],
