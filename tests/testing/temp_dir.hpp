@@ -5,10 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mavlet::test {
 
@@ -46,11 +47,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The whole contents of a file, or "<missing>" when it cannot be read.
+// The whole contents of a file, or "<missing>" when it cannot be read. Copied by the stream
+// library in blocks: a character iterator, compiled into the sanitizer build's tests without
+// optimisation, took most of a large-file test's time.
 inline std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 }  // namespace mavlet::test
