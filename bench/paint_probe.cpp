@@ -25,10 +25,11 @@
 //
 // With --dump every picture is also written as DIR/frame-MS.ppm, to look at what a figure means.
 
+#include "web_painting.hpp"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -40,9 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,32 +130,6 @@ void dump(XImage* image, const std::string& dir, double ms) {
   }
 }
 
-// The processes below `root`, `root` included, from their parent links in /proc.
-std::vector<pid_t> process_tree(pid_t root) {
-  std::map<pid_t, std::vector<pid_t>> children;
-  if (DIR* proc = opendir("/proc")) {
-    while (dirent* entry = readdir(proc)) {
-      pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), {});
-      size_t close = text.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(text.substr(close + 2));
-      char state = 0;
-      pid_t parent = 0;
-      rest >> state >> parent;
-      children[parent].push_back(pid);
-    }
-    closedir(proc);
-  }
-  std::vector<pid_t> tree{root};
-  for (size_t i = 0; i < tree.size(); ++i) {
-    for (pid_t child : children[tree[i]]) tree.push_back(child);
-  }
-  return tree;
-}
-
 struct Memory {
   std::string name;
   long pss_kib = 0;
@@ -174,35 +146,6 @@ Memory memory_of(pid_t pid) {
     if (line.rfind("Pss_Anon:", 0) == 0) memory.anonymous_kib = std::atol(line.c_str() + 9);
   }
   return memory;
-}
-
-// Whether the web process `pid` paints on the CPU: its environment holds the variable with any
-// value but "0", the test WebKit makes.
-bool paints_on_cpu(pid_t pid) {
-  std::ifstream environment("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-  const std::string prefix = "WEBKIT_SKIA_ENABLE_CPU_RENDERING=";
-  for (std::string entry; std::getline(environment, entry, '\0');) {
-    if (entry.rfind(prefix, 0) == 0) return entry.substr(prefix.size()) != "0";
-  }
-  return false;
-}
-
-// Whether the web process `pid` composites layers: WebKit runs its compositor on threads of their
-// own ("ThreadedCompositor", the name cut to its last part), and only in that mode.
-bool composites_layers(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* folder = opendir(tasks.c_str());
-  if (folder == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(folder)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.find("Compositor") != std::string::npos) found = true;
-  }
-  closedir(folder);
-  return found;
 }
 
 }  // namespace
@@ -287,15 +230,14 @@ int main(int argc, char** argv) {
   }
 
   long total = 0;
-  for (pid_t pid : process_tree(child)) {
+  for (pid_t pid : mavlet::bench::process_tree(child)) {
     const Memory memory = memory_of(pid);
     total += memory.pss_kib;
     std::printf("pss %d %s %ld %ld\n", pid, memory.name.c_str(), memory.pss_kib,
                 memory.anonymous_kib);
-    if (memory.name.rfind("WebKitWebProces", 0) == 0) {
-      std::printf("painting %d %s %s\n", pid, paints_on_cpu(pid) ? "cpu" : "gpu",
-                  composites_layers(pid) ? "layers" : "flat");
-    }
+  }
+  for (const mavlet::bench::WebPainting& web : mavlet::bench::web_paintings(child)) {
+    std::printf("painting %d %s %s\n", web.pid, web.skia.c_str(), web.compositing.c_str());
   }
   std::printf("pss-total %ld\n", total);
 

@@ -4,6 +4,7 @@
 //   mavlet-window-probe PID frames SECONDS
 //   mavlet-window-probe PID keys COUNT X Y WIDTH HEIGHT
 //   mavlet-window-probe PID close
+//   mavlet-window-probe PID painting
 //
 // PID is the program whose top-level window is watched (its _NET_WM_PID, the largest mapped one).
 //
@@ -18,9 +19,13 @@
 //            The window gets the input focus first, and the field a click.
 //   close    asks the window to close, as a window manager does for its close button (the
 //            WM_DELETE_WINDOW message of the ICCCM).
+//   painting prints "painting WEBPID cpu|gpu layers|flat" for each web process below PID, as
+//            mavlet-paint-probe does: how the page was painted, to compare with an anchor's.
 //
 // A change of the rectangle is a pixel that moved by more than a glyph's edge does against the
 // backdrop: what shows through a translucent field (an animated background) is not a key.
+
+#include "web_painting.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -251,6 +256,13 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const long pid = std::atol(argv[1]);
   const std::string command = argv[2];
+  if (command == "painting" && argc == 3) {
+    for (const mavlet::bench::WebPainting& web :
+         mavlet::bench::web_paintings(static_cast<pid_t>(pid))) {
+      std::printf("painting %d %s %s\n", web.pid, web.skia.c_str(), web.compositing.c_str());
+    }
+    return 0;
+  }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fputs("mavlet-window-probe: cannot open the display\n", stderr);

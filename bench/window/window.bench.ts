@@ -39,6 +39,14 @@ const verdict = (ok: boolean, target: string) => {
   if (!ok) missed += 1;
   return `(target ${target})  ${ok ? "ok" : "MISSED"}`;
 };
+/** Turned false when an anchor was painted otherwise than the launcher: figures over it then miss. */
+let alike = true;
+/** The verdict of a figure measured over the trivial page: no comparison over an unlike anchor. */
+const anchoredVerdict = (ok: boolean, target: string) => {
+  if (alike) return verdict(ok, target);
+  missed += 1;
+  return `(target ${target})  NOT COMPARED`;
+};
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values: number[]) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -135,6 +143,15 @@ async function startInDesktop(
     });
   }
   return child;
+}
+
+/** How the web processes below `pid` paint, as mavlet-window-probe reads them: "cpu flat", ... */
+function paintingOf(env: NodeJS.ProcessEnv, pid: number): string {
+  const modes = probe(env, pid, "painting")
+    .split("\n")
+    .filter((line) => line.startsWith("painting "))
+    .map((line) => line.split(" ").slice(2).join(" "));
+  return [...new Set(modes)].join(" + ") || "no web process";
 }
 
 function probe(env: NodeJS.ProcessEnv, pid: number, ...args: (string | number)[]): string {
@@ -334,13 +351,13 @@ async function rest({ env, launcher, ui, trivialRest, repaintRest }: Run) {
     `CPU at rest over ${REST_S} s, in percent of one core (the trivial page at rest: ${trivialRest.toFixed(1)}):`,
   );
   say(
-    `  ${`on home, ${focused ? "focused" : "NOT FOCUSED"}`.padEnd(36)} ${homeRest.toFixed(1).padStart(6)}   over the page ${(homeRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(homeRest - trivialRest <= targets.restPercent, `<= ${targets.restPercent}`)}`,
+    `  ${`on home, ${focused ? "focused" : "NOT FOCUSED"}`.padEnd(36)} ${homeRest.toFixed(1).padStart(6)}   over the page ${(homeRest - trivialRest).toFixed(1).padStart(6)}  ${anchoredVerdict(homeRest - trivialRest <= targets.restPercent, `<= ${targets.restPercent}`)}`,
   );
   say(
     `  ${"the trivial page, repainting".padEnd(36)} ${repaintRest.toFixed(1).padStart(6)}   over the page ${(repaintRest - trivialRest).toFixed(1).padStart(6)}  (its whole window 8 times a second: the least the background costs in lite mode)`,
   );
   say(
-    `  ${`hidden to the tray (page ${visible})`.padEnd(36)} ${hiddenRest.toFixed(1).padStart(6)}   over the page ${(hiddenRest - trivialRest).toFixed(1).padStart(6)}  ${verdict(hiddenRest - trivialRest <= targets.hiddenPercent, `<= ${targets.hiddenPercent}`)}`,
+    `  ${`hidden to the tray (page ${visible})`.padEnd(36)} ${hiddenRest.toFixed(1).padStart(6)}   over the page ${(hiddenRest - trivialRest).toFixed(1).padStart(6)}  ${anchoredVerdict(hiddenRest - trivialRest <= targets.hiddenPercent, `<= ${targets.hiddenPercent}`)}`,
   );
 }
 
@@ -356,6 +373,7 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
     const trivial = await startInDesktop(env, "mavlet-trivial-page");
     started.push(trivial);
     await sleep(SETTLE_MS);
+    const paintings = [["the trivial page", paintingOf(env, trivial.pid!)]];
     const trivialRest = PARTS.has("rest") ? await restPercent(trivial.pid!, REST_S) : NaN;
     const trivialKeys = PARTS.has("keys")
       ? median(keyLatencies(env, trivial.pid!, { x: 56, y: 164, width: 304, height: 24 }))
@@ -368,6 +386,7 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
       const repainting = await startInDesktop(env, "mavlet-trivial-page", undefined, ["--repaint-window"]);
       started.push(repainting);
       await sleep(SETTLE_MS);
+      paintings.push(["the trivial page, repainting", paintingOf(env, repainting.pid!)]);
       repaintRest = await restPercent(repainting.pid!, REST_S);
       repainting.kill("SIGTERM");
     }
@@ -381,6 +400,16 @@ test("the launcher's window", { timeout: 30 * 60_000 }, async () => {
     const [ui] = processesOf(desktop, "mavlet-launcher");
     if (!ui) throw new Error("no launcher process");
     await sleep(SETTLE_MS);
+    // An anchor counts only painted as the launcher paints in this run: the same build, display,
+    // desktop and folders are given; the painting is read off each side's web processes.
+    paintings.push(["the launcher", paintingOf(env, ui.pid)]);
+    say("how each side's web processes painted:");
+    for (const [who, how] of paintings) say(`  ${who!.padEnd(36)} ${how}`);
+    alike = paintings.every(([, how]) => how === paintings.at(-1)![1]);
+    if (!alike) {
+      say("  NOT COMPARED: an anchor painted otherwise than the launcher, so it is no anchor");
+      missed += 1;
+    }
 
     const run: Run = { env, launcher, ui: ui.pid, trivialRest, trivialKeys, repaintRest };
     // Rest comes last: it ends with the window hidden.
